@@ -1,0 +1,46 @@
+#pragma once
+// The fixed failure messages, as Windows-1252 bytes (0xFC is "ü", 0xF6 "ö").
+// Placeholders: %s a text, %d a decimal integer; fill them with FormatMessage.
+#include <string_view>
+
+namespace Msg {
+// Number text
+inline constexpr std::string_view InvalidFloat = "'%s' ist kein g\xFC" "ltiger Gleitkommawert";
+inline constexpr std::string_view InvalidInteger = "'%s' ist kein g\xFC" "ltiger Integerwert";
+inline constexpr std::string_view Overflow = "Gleitkomma\xFC" "berlauf";
+inline constexpr std::string_view ZeroDivide = "Gleitkommadivision durch Null";
+inline constexpr std::string_view InvalidOp = "Ung\xFC" "ltige Gleitkommaoperation";
+inline constexpr std::string_view OutOfMemory = "Zu wenig Arbeitsspeicher";
+// List entries
+inline constexpr std::string_view ListIndexError =
+    "Der Index der Liste \xFC" "berschreitet das Maximum (%d)";
+// Streams and files
+inline constexpr std::string_view ReadError = "Stream-Read-Fehler";
+inline constexpr std::string_view WriteError = "Stream-Write-Fehler";
+inline constexpr std::string_view MemoryStreamError =
+    "Expandieren des Speicher-Stream wegen Speichermangel nicht m\xF6" "glich";
+inline constexpr std::string_view FOpenError = "Datei %s kann nicht ge\xF6" "ffnet werden";
+inline constexpr std::string_view FCreateError = "Datei %s kann nicht erstellt werden";
+// Component streams
+inline constexpr std::string_view InvalidImage = "Ung\xFC" "ltiges Stream-Format";
+inline constexpr std::string_view InvalidPropertyValue = "Ung\xFC" "ltiger Wert der Eigenschaft";
+inline constexpr std::string_view UnknownProperty = "Eigenschaft existiert nicht";
+inline constexpr std::string_view InvalidPropertyPath = "Ung\xFC" "ltiger Pfad f\xFC" "r Eigenschaft";
+inline constexpr std::string_view ReadOnlyProperty = "Eigenschaft kann nur gelesen werden";
+inline constexpr std::string_view ReadingProperty = "Fehler beim Lesen von %s%s%s: %s";
+inline constexpr std::string_view ClassNotFound = "Klasse %s nicht gefunden";
+inline constexpr std::string_view InvalidName = "''%s'' ist kein g\xFC" "ltiger Komponentenname";
+inline constexpr std::string_view DuplicateName =
+    "Eine Komponente mit der Bezeichnung %s existiert bereits";
+inline constexpr std::string_view AssignError = "%s kann nicht zu  %s zugewiesen werden";
+// Component text parser
+inline constexpr std::string_view ParseError = "%s in Zeile %d";
+inline constexpr std::string_view IdentifierExpected = "Bezeichner erwartet";
+inline constexpr std::string_view StringExpected = "String erwartet";
+inline constexpr std::string_view NumberExpected = "Zahl erwartet";
+inline constexpr std::string_view CharExpected = "''%s'' erwartet";
+inline constexpr std::string_view SymbolExpected = "%s erwartet";
+inline constexpr std::string_view InvalidString = "Ung\xFC" "ltige Stringkonstante";
+inline constexpr std::string_view InvalidBinary = "Ung\xFC" "ltiger Bin\xE4" "rwert";
+inline constexpr std::string_view LineTooLong = "Zeile zu lang";
+} // namespace Msg

@@ -1,0 +1,47 @@
+#include "components/Form1Tree.h"
+
+#include "numtext/NumberText.h"
+
+TForm1Tree::TForm1Tree() { DesignListView1(ListView1); }
+
+void TForm1Tree::SetLabel1Caption(std::string caption) {
+    m_label1Caption = std::move(caption);
+    if (OnLabel1Changed)
+        OnLabel1Changed();
+}
+
+void TForm1Tree::UpdateTotal() {
+    // The sum stays in extended precision; the environment is set up once for all prices
+    // and checked after every addition, so an overflow fails at the entry that caused it.
+    TFloatEnvironment environment;
+    long double sum = 0;
+    const int count = ListView1.ItemCount();
+    for (int i = 0; i < count; ++i) {
+        const std::string& price = ListView1.SubItem(i, 4);
+        long double value;
+        if (!TryParseNumberIn(environment, price, value))
+            RaiseInvalidFloat(price);
+        sum += value;
+        environment.Check();
+    }
+    SetLabel1Caption("= " + FormatNumber(sum) + " DM");
+}
+
+void DesignListView1(TListView& list) {
+    static const struct {
+        const char* caption;
+        int width;
+    } kColumns[] = {{"Geschenk", 130},       {"F\xFC" "r wen", 90}, {"Schon besorgt", 90},
+                    {"Zu besorgen wo", 100}, {"Info", 100},        {"Preis", 50}};
+    list.BeginColumnsUpdate();
+    list.ClearColumns();
+    for (const auto& c : kColumns) {
+        TListColumn& column = list.AddColumn();
+        column.SetCaption(c.caption);
+        column.SetWidth(c.width);
+    }
+    list.EndColumnsUpdate();
+    list.SetBounds(8, 40, 564, 209);
+    list.SetRowSelect(true);
+    list.SetViewStyle(TViewStyle::vsReport);
+}

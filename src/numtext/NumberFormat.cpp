@@ -1,0 +1,3 @@
+#include "numtext/NumberText.h"
+
+TNumberFormat NumberFormat;

@@ -1,0 +1,62 @@
+#pragma once
+// Decimal number text: prices typed by the user and floats in the component text, read
+// and written with the regional decimal separator. The number type is the x86-64
+// 80-bit extended float.
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "prices are summed in 80-bit extended precision (x86-64 long double)");
+
+struct TNumberFormat {
+    char DecimalSeparator = '.';
+    char ThousandsSeparator = ',';
+};
+
+// The process-wide number settings; only the user interface thread touches them.
+extern TNumberFormat NumberFormat;
+
+// Reads the decimal and grouping symbols of the user's numeric locale; a symbol that is
+// not exactly one byte gives the default ("." and ","). Never fails.
+void LoadNumberFormat();
+
+// Parses decimal number text with NumberFormat.DecimalSeparator. Never raises and
+// leaves the floating-point state as it was.
+bool TryParseNumber(std::string_view text, long double& value);
+// As TryParseNumber; invalid text raises EConvertError "'%s' ist kein gültiger Gleitkommawert".
+long double ParseNumber(std::string_view text);
+
+struct TDecimalForm {
+    std::int16_t Exponent = 0; // value = ±0.d1d2… × 10^Exponent; 32767 infinity, -32768 NaN
+    bool Negative = false;
+    char Digits[21] = {};      // NUL-terminated, no leading or trailing "0"
+};
+TDecimalForm ToDecimalForm(long double value, int precision);
+
+// General format with 15 significant digits and NumberFormat.DecimalSeparator.
+std::string FormatNumber(long double value);
+
+// Removes the characters with codes 0 to 32 at both ends.
+std::string TrimBlanks(std::string_view text);
+
+// Saves the x87 and SSE floating-point state, sets rounding to nearest, 64-bit precision,
+// all exceptions masked, clears the status flags; the destructor restores it all.
+class TFloatEnvironment {
+public:
+    TFloatEnvironment();
+    ~TFloatEnvironment();
+    TFloatEnvironment(const TFloatEnvironment&) = delete;
+    TFloatEnvironment& operator=(const TFloatEnvironment&) = delete;
+
+    // Raises EOverflow, EZeroDivide or EInvalidOp when the matching status flag was set
+    // since the construction or the last check, and clears the flags.
+    void Check();
+};
+
+// As TryParseNumber, for callers that already hold a TFloatEnvironment (a loop over many
+// prices sets the environment up once). The status flags are clear on return.
+bool TryParseNumberIn(TFloatEnvironment& environment, std::string_view text, long double& value);
+// Raises EConvertError "'%s' ist kein gültiger Gleitkommawert" for text.
+[[noreturn]] void RaiseInvalidFloat(std::string_view text);

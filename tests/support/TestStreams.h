@@ -1,0 +1,28 @@
+#pragma once
+// Streams that misbehave on purpose, for the failure paths of readers and writers.
+#include "persist/TMemoryStream.h"
+
+#include <cstdint>
+
+// A memory stream that accepts only the first `limit` bytes written to it in all; every
+// later write is cut short, as a full disk would.
+class TFullDiskStream : public TMemoryStream {
+public:
+    explicit TFullDiskStream(std::int64_t limit) : m_limit(limit) {}
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+
+private:
+    std::int64_t m_limit;
+    std::int64_t m_written = 0;
+};
+
+// A stream over fixed bytes that delivers at most `chunk` bytes per read, to exercise
+// buffer refills at every boundary.
+class TTrickleStream : public TMemoryStream {
+public:
+    TTrickleStream(std::string_view bytes, std::int64_t chunk);
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+
+private:
+    std::int64_t m_chunk;
+};
