@@ -2,7 +2,14 @@
 
 #include "numtext/NumberText.h"
 
-TForm1Tree::TForm1Tree() { DesignListView1(ListView1); }
+TForm1Tree::TForm1Tree() {
+    DesignListView1(ListView1);
+    ListView1.OnDblClick.HandlerName = "ListView1DblClick";
+    ListView1.OnDblClick.Handler = [this] {
+        if (ListView1DblClick)
+            ListView1DblClick();
+    };
+}
 
 void TForm1Tree::SetLabel1Caption(std::string caption) {
     m_label1Caption = std::move(caption);

@@ -17,6 +17,10 @@ public:
     void SetLabel1Caption(std::string caption);
     std::function<void()> OnLabel1Changed;
 
+    // The window's double-click command. ListView1's OnDblClick event slot is bound to
+    // the handler named "ListView1DblClick", which runs this; a record can detach it.
+    std::function<void()> ListView1DblClick;
+
     // Sums the price (sub-item 4) of every entry into the total label: "= " + sum + " DM".
     // A price that is not number text, a missing sub-item or an overflow raises the
     // failure and leaves the label unchanged.

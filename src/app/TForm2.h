@@ -1,0 +1,49 @@
+#pragma once
+// The gift properties dialog: created hidden once at start, shown modally by the new-gift
+// and edit commands of the main window, reused with its fields' contents kept.
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TListView;
+
+class TForm2 : public QDialog {
+    Q_OBJECT
+
+public:
+    // list: the main window's ListView1, into which the dialog writes; parent: the main window.
+    TForm2(TListView& list, QWidget* parent);
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    QLineEdit* Edit4;
+    QLineEdit* Edit5;
+    QCheckBox* CheckBox1;
+    QPushButton* BitBtn1; // "Einfügen", modal result 1
+    QPushButton* BitBtn2; // "Abbrechen", modal result 2, the cancel button
+    QPushButton* BitBtn3; // "Ändern", modal result 1
+
+    // Insert mode: BitBtn1 visible and default, BitBtn3 hidden and not default.
+    void SetInsertMode();
+    // Change mode: BitBtn1 hidden and not default, BitBtn3 visible and default.
+    void SetChangeMode();
+    // Shows the dialog modally at its designed place and waits until it is closed.
+    int ShowModal();
+
+    void FormShow();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+
+private:
+    TListView& m_list;
+};
