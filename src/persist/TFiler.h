@@ -50,6 +50,8 @@ class TReader;
 class TWriter;
 class TPersistent;
 class TComponent;
+class TCollection;
+struct TPropertyInfo;
 
 class TFiler {
 public:
@@ -109,6 +111,10 @@ public:
     void PutRaw(const void* bytes, std::int64_t count);
 
     // ---- property level ----
+    void PutComponent(TComponent& component);
+    void PutProperties(TPersistent& object);
+    void PutProperty(TPersistent& object, const TPropertyInfo& property);
+    void PutCollection(TCollection& collection);
     void DeclareValueProperty(std::string_view name, const TValueReader& reader,
                               const TValueWriter& writer, bool hasData) override;
     void DeclareBinaryProperty(std::string_view name, const TBinaryReader& reader,
@@ -158,14 +164,25 @@ public:
     std::int64_t BytesLeft();
 
     // ---- property level ----
+    void ApplyProperty(TPersistent& object);
+    void ApplyPropertyValue(TPersistent& object, const TPropertyInfo& property);
+    void ApplyCollection(TCollection& collection);
     void DeclareValueProperty(std::string_view name, const TValueReader& reader,
                               const TValueWriter& writer, bool hasData) override;
     void DeclareBinaryProperty(std::string_view name, const TBinaryReader& reader,
                                const TBinaryWriter& writer, bool hasData) override;
 
+    // A component reference by text, applied once the record has been read.
+    struct TPendingReference {
+        TPersistent* Object;
+        const TPropertyInfo* Property;
+        std::string Text;
+    };
+
     TComponent* Root = nullptr;
     TComponent* LookupRoot = nullptr;
     std::string PendingPropertyName;
+    std::vector<TPendingReference> PendingReferences;
 
 protected:
     void ReadBuffer(); // refills the buffer; EReadError "Stream-Read-Fehler" when nothing follows
