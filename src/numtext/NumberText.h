@@ -31,7 +31,7 @@ long double ParseNumber(std::string_view text);
 struct TDecimalForm {
     std::int16_t Exponent = 0; // value = ±0.d1d2… × 10^Exponent; 32767 infinity, -32768 NaN
     bool Negative = false;
-    char Digits[21] = {};      // NUL-terminated, no leading or trailing "0"
+    char Digits[21] = {}; // NUL-terminated, no leading or trailing "0"
 };
 TDecimalForm ToDecimalForm(long double value, int precision);
 
@@ -53,6 +53,11 @@ public:
     // Raises EOverflow, EZeroDivide or EInvalidOp when the matching status flag was set
     // since the construction or the last check, and clears the flags.
     void Check();
+
+private:
+    std::uint16_t m_savedControlWord;
+    std::uint16_t m_savedFlags;
+    std::uint32_t m_savedMxcsr;
 };
 
 // As TryParseNumber, for callers that already hold a TFloatEnvironment (a loop over many
