@@ -4,6 +4,8 @@
 #include <QDialog>
 
 class QCheckBox;
+class QKeyEvent;
+class QShowEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +46,22 @@ public:
     void BitBtn2Click();
     void BitBtn3Click();
 
+    // Closing by the close box, Alt+F4 or BitBtn2Click ends the dialog with result 2.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // A click sets the dialog's result, runs the handler, then closes the dialog.
+    void ConnectButton(QPushButton* button, int modalResult, void (TForm2::*handler)());
+    // Enter and Escape, handled here rather than by QDialog; true when the key was taken.
+    bool HandleDialogKey(QKeyEvent* event);
+    // Shows the first failed check as the validation message; true when the input passes.
+    bool InputAccepted();
+    void WriteEntry(int index, bool append);
+
     TListView& m_list;
 };
