@@ -5,6 +5,7 @@
 #include "persist/TMemoryStream.h"
 #include "persist/TStream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -246,4 +247,397 @@ void TWriter::PutListBegin() {
 
 void TWriter::PutListEnd() {
     PutTag(TValueType::Null);
+}
+
+// ---- TReader ----
+
+namespace {
+
+[[noreturn]] void RaiseReadError() {
+    throw EReadError(std::string(Msg::ReadError));
+}
+[[noreturn]] void RaiseInvalidValue() {
+    throw EReadError(std::string(Msg::InvalidPropertyValue));
+}
+
+bool IsIntegerTag(TValueType type) {
+    return type == TValueType::Int8 || type == TValueType::Int16 || type == TValueType::Int32;
+}
+
+// Little-endian field from bytes read off the stream.
+template <typename T> T FromLittleEndian(const unsigned char* bytes) {
+    using U = std::make_unsigned_t<T>;
+    U bits = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        bits = static_cast<U>(bits | static_cast<U>(static_cast<U>(bytes[i]) << (8 * i)));
+    return static_cast<T>(bits);
+}
+
+} // namespace
+
+TReader::TReader(TStream& stream, int bufferSize) : TFiler(stream, bufferSize) {}
+
+TReader::~TReader() {
+    // Leave the stream directly after the last byte consumed.
+    int unread = m_bufferEnd - m_bufferPosition;
+    if (unread > 0) {
+        try {
+            m_stream.Seek(-unread, TSeekOrigin::Current);
+        } catch (...) {
+        }
+    }
+}
+
+void TReader::ReadBuffer() {
+    std::int64_t got = m_stream.Read(m_buffer.data(), static_cast<std::int64_t>(m_buffer.size()));
+    m_bufferPosition = 0;
+    m_bufferEnd = got > 0 ? static_cast<int>(got) : 0;
+    if (m_bufferEnd == 0)
+        RaiseReadError();
+}
+
+std::int64_t TReader::BytesLeft() {
+    std::int64_t buffered = m_bufferEnd - m_bufferPosition;
+    std::int64_t position = m_stream.Position();
+    std::int64_t size = m_stream.Size();
+    return buffered + (position >= 0 && size > position ? size - position : 0);
+}
+
+void TReader::GetRaw(void* bytes, std::int64_t count) {
+    auto* target = static_cast<char*>(bytes);
+    while (count > 0) {
+        if (m_bufferPosition == m_bufferEnd)
+            ReadBuffer();
+        std::int64_t chunk = std::min<std::int64_t>(count, m_bufferEnd - m_bufferPosition);
+        std::memcpy(target, m_buffer.data() + m_bufferPosition, static_cast<std::size_t>(chunk));
+        m_bufferPosition += static_cast<int>(chunk);
+        target += chunk;
+        count -= chunk;
+    }
+}
+
+namespace {
+
+template <typename T> T GetLittleEndian(TReader& reader) {
+    unsigned char bytes[sizeof(T)];
+    reader.GetRaw(bytes, sizeof(T));
+    return FromLittleEndian<T>(bytes);
+}
+
+} // namespace
+
+void TReader::SkipBytes(std::int64_t count) {
+    if (count <= 0)
+        return;
+    if (count > BytesLeft())
+        RaiseReadError();
+    std::int64_t buffered = std::min<std::int64_t>(count, m_bufferEnd - m_bufferPosition);
+    m_bufferPosition += static_cast<int>(buffered);
+    count -= buffered;
+    if (count > 0)
+        m_stream.Seek(count, TSeekOrigin::Current);
+}
+
+// A length field of a value whose bytes follow: negative lengths are not values, and a
+// length beyond what can still follow is a truncated stream; both before any allocation.
+std::int64_t TReader::GetLength(int unitSize) {
+    std::int32_t length = GetLittleEndian<std::int32_t>(*this);
+    if (length < 0)
+        RaiseInvalidValue();
+    std::int64_t bytes = std::int64_t{length} * unitSize;
+    if (bytes > BytesLeft())
+        RaiseReadError();
+    return length;
+}
+
+void TReader::GetSignature() {
+    char signature[4];
+    GetRaw(signature, 4);
+    if (std::memcmp(signature, "TPF0", 4) != 0)
+        throw EReadError(std::string(Msg::InvalidImage));
+}
+
+TValueType TReader::GetTag() {
+    unsigned char tag;
+    GetRaw(&tag, 1);
+    return static_cast<TValueType>(tag);
+}
+
+TValueType TReader::PeekTag() {
+    TValueType tag = GetTag();
+    --m_bufferPosition; // the byte just read is still in the buffer
+    return tag;
+}
+
+bool TReader::AtEndMarker() {
+    return PeekTag() == TValueType::Null;
+}
+
+void TReader::ExpectTag(TValueType type) {
+    if (GetTag() == type)
+        return;
+    --m_bufferPosition;
+    DiscardValue();
+    RaiseInvalidValue();
+}
+
+std::string TReader::GetName() {
+    unsigned char length;
+    GetRaw(&length, 1);
+    std::string name(length, '\0');
+    GetRaw(name.data(), length);
+    return name;
+}
+
+void TReader::GetPrefix(std::uint8_t& flags, std::int32_t& childPosition) {
+    unsigned char prefix = static_cast<unsigned char>(PeekTag());
+    flags = 0;
+    if ((prefix & 0xF0) != 0xF0)
+        return;
+    ++m_bufferPosition;
+    flags = prefix & 0x0F;
+    if (flags & ffChildPos)
+        childPosition = GetInteger();
+}
+
+std::int32_t TReader::GetInteger() {
+    switch (GetTag()) {
+    case TValueType::Int8:
+        return GetLittleEndian<std::int8_t>(*this);
+    case TValueType::Int16:
+        return GetLittleEndian<std::int16_t>(*this);
+    case TValueType::Int32:
+        return GetLittleEndian<std::int32_t>(*this);
+    default:
+        RaiseInvalidValue();
+    }
+}
+
+std::int64_t TReader::GetInt64() {
+    if (PeekTag() == TValueType::Int64) {
+        GetTag();
+        return GetLittleEndian<std::int64_t>(*this);
+    }
+    return GetInteger();
+}
+
+bool TReader::GetBoolean() {
+    return GetTag() == TValueType::True;
+}
+
+char TReader::GetChar() {
+    ExpectTag(TValueType::String);
+    unsigned char length;
+    GetRaw(&length, 1);
+    if (length != 1) {
+        SkipBytes(length);
+        RaiseInvalidValue();
+    }
+    char value;
+    GetRaw(&value, 1);
+    return value;
+}
+
+std::string TReader::GetIdentifier() {
+    switch (GetTag()) {
+    case TValueType::Ident:
+        return GetName();
+    case TValueType::False:
+        return "False";
+    case TValueType::True:
+        return "True";
+    case TValueType::Nil:
+        return "nil";
+    case TValueType::Null:
+        return "Null";
+    default:
+        RaiseInvalidValue();
+    }
+}
+
+std::string TReader::GetString() {
+    std::int64_t length;
+    switch (GetTag()) {
+    case TValueType::String: {
+        unsigned char shortLength;
+        GetRaw(&shortLength, 1);
+        length = shortLength;
+        break;
+    }
+    case TValueType::LString:
+        length = GetLength(1);
+        break;
+    default:
+        RaiseInvalidValue();
+    }
+    std::string text(static_cast<std::size_t>(length), '\0');
+    GetRaw(text.data(), length);
+    return text;
+}
+
+TWideString TReader::GetWideString() {
+    if (GetTag() != TValueType::WString)
+        RaiseInvalidValue();
+    std::int64_t count = GetLength(2);
+    TWideString units(static_cast<std::size_t>(count), u'\0');
+    unsigned char bytes[256];
+    std::int64_t done = 0;
+    while (done < count) {
+        std::int64_t chunk = std::min<std::int64_t>(count - done, sizeof bytes / 2);
+        GetRaw(bytes, chunk * 2);
+        for (std::int64_t i = 0; i < chunk; ++i)
+            units[static_cast<std::size_t>(done + i)] =
+                FromLittleEndian<std::uint16_t>(bytes + 2 * i);
+        done += chunk;
+    }
+    return units;
+}
+
+long double TReader::GetExtended() {
+    if (PeekTag() != TValueType::Extended)
+        return GetInteger();
+    GetTag();
+    long double value = 0;
+    unsigned char bytes[sizeof(long double)] = {};
+    GetRaw(bytes, 10);
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+float TReader::GetSingle() {
+    if (PeekTag() != TValueType::Single)
+        return static_cast<float>(GetInteger());
+    GetTag();
+    return std::bit_cast<float>(GetLittleEndian<std::uint32_t>(*this));
+}
+
+std::int64_t TReader::GetCurrency() {
+    if (PeekTag() != TValueType::Currency)
+        return std::int64_t{GetInteger()} * 10000;
+    GetTag();
+    return GetLittleEndian<std::int64_t>(*this);
+}
+
+double TReader::GetDate() {
+    if (PeekTag() != TValueType::Date)
+        return GetInteger();
+    GetTag();
+    return std::bit_cast<double>(GetLittleEndian<std::uint64_t>(*this));
+}
+
+void TReader::GetListBegin() {
+    ExpectTag(TValueType::List);
+}
+
+void TReader::GetListEnd() {
+    ExpectTag(TValueType::Null);
+}
+
+void TReader::DiscardSetBody() {
+    for (;;) {
+        unsigned char length;
+        GetRaw(&length, 1);
+        if (length == 0)
+            return;
+        SkipBytes(length);
+    }
+}
+
+void TReader::DiscardProperty() {
+    unsigned char length;
+    GetRaw(&length, 1);
+    SkipBytes(length);
+    DiscardValue();
+}
+
+namespace {
+
+// Counts one level of nesting for as long as it lives.
+class TNestingLevel {
+public:
+    explicit TNestingLevel(int& depth) : m_depth(depth) {
+        if (m_depth >= kMaxNestingDepth)
+            RaiseInvalidValue();
+        ++m_depth;
+    }
+    ~TNestingLevel() { --m_depth; }
+    TNestingLevel(const TNestingLevel&) = delete;
+    TNestingLevel& operator=(const TNestingLevel&) = delete;
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
+void TReader::DiscardValue() {
+    switch (GetTag()) {
+    case TValueType::Null:
+    case TValueType::False:
+    case TValueType::True:
+    case TValueType::Nil:
+        return;
+    case TValueType::Int8:
+        SkipBytes(1);
+        return;
+    case TValueType::Int16:
+        SkipBytes(2);
+        return;
+    case TValueType::Int32:
+    case TValueType::Single:
+        SkipBytes(4);
+        return;
+    case TValueType::Extended:
+        SkipBytes(10);
+        return;
+    case TValueType::Currency:
+    case TValueType::Date:
+    case TValueType::Int64:
+        SkipBytes(8);
+        return;
+    case TValueType::String:
+    case TValueType::Ident: {
+        unsigned char length;
+        GetRaw(&length, 1);
+        SkipBytes(length);
+        return;
+    }
+    case TValueType::LString:
+        SkipBytes(GetLength(1));
+        return;
+    case TValueType::Binary: {
+        // A length of 0 or less stands for no bytes.
+        std::int32_t length = GetLittleEndian<std::int32_t>(*this);
+        SkipBytes(length);
+        return;
+    }
+    case TValueType::WString:
+        SkipBytes(GetLength(2) * 2);
+        return;
+    case TValueType::Set:
+        DiscardSetBody();
+        return;
+    case TValueType::List: {
+        TNestingLevel level(m_depth);
+        while (!AtEndMarker())
+            DiscardValue();
+        GetTag();
+        return;
+    }
+    case TValueType::Collection: {
+        TNestingLevel level(m_depth);
+        while (!AtEndMarker()) {
+            if (IsIntegerTag(PeekTag()))
+                GetInteger();
+            GetTag(); // the item's list tag, not checked
+            while (!AtEndMarker())
+                DiscardProperty();
+            GetTag();
+        }
+        GetTag();
+        return;
+    }
+    }
+    // Tags 20 to 255 are no value kinds: stop rather than read on out of step.
+    RaiseInvalidValue();
 }

@@ -184,8 +184,29 @@ public:
     std::string PendingPropertyName;
     std::vector<TPendingReference> PendingReferences;
 
+    // One child component record after the root's properties: its class must be that of
+    // one of the root's named component fields (else EClassNotFound "Klasse %s nicht
+    // gefunden"); the record is applied to the root's component of that name.
+    void ReadChildComponent();
+    // Sets every pending reference whose path leads to a component under the root;
+    // one that does not, and whose text names a window ("Window.Name"), stays pending;
+    // the rest are set to none. Setter failures are raised as they are.
+    void ResolveReferences();
+    // Sets the remaining pending references among the open windows; a reference whose
+    // window is not open (or does not own the component) is set to none.
+    void ResolveWindowReferences();
+
 protected:
     void ReadBuffer(); // refills the buffer; EReadError "Stream-Read-Fehler" when nothing follows
+    // Passes over count bytes (none when count is 0 or less); "Stream-Read-Fehler" when
+    // fewer follow.
+    void SkipBytes(std::int64_t count);
+    // A 4-byte length of units of unitSize bytes: negative fails, more bytes than can
+    // follow raises "Stream-Read-Fehler".
+    std::int64_t GetLength(int unitSize);
     int m_bufferEnd = 0;
     int m_depth = 0; // nesting of DiscardValue
+
+private:
+    int m_applyDepth = 0; // nesting of collections and child records being applied
 };

@@ -164,3 +164,279 @@ TEST(WriterBuffer, AFullDiskFailsTheFlushAndTheDestructorDropsTheRest) {
     TWriter writer(small, 8);
     EXPECT_THROW(writer.PutRaw("0123456789", 10), EWriteError);
 }
+
+namespace {
+
+// A reader over fixed bytes, delivered by the stream a few at a time so that every
+// primitive meets buffer refills.
+struct TReaderFixture {
+    explicit TReaderFixture(const std::string& bytes, std::int64_t chunk = 3)
+        : stream(bytes, chunk), reader(std::make_unique<TReader>(stream, 5)) {}
+    // Releases the reader and gives the stream position it leaves behind.
+    std::int64_t Release() {
+        reader.reset();
+        return stream.Position();
+    }
+    TTrickleStream stream;
+    std::unique_ptr<TReader> reader;
+};
+
+template <typename F> std::string FailureOf(F&& action) {
+    try {
+        action();
+    } catch (const EReadError& e) {
+        return e.Message();
+    }
+    return "no failure";
+}
+
+const std::string kInvalid(Msg::InvalidPropertyValue);
+const std::string kReadError(Msg::ReadError);
+
+} // namespace
+
+TEST(ReaderPrimitives, ReadWhatTheWriterWrote) {
+    const std::string s300(300, 'w');
+    std::string bytes = Written([&](TWriter& w) {
+        w.PutSignature();
+        w.PutPrefix(ffChildPos | ffInline, -7);
+        w.PutName("TListView");
+        for (std::int64_t v : {0LL, -128LL, 32767LL, -32769LL, 5000000000LL, -2147483649LL})
+            w.PutInt64(v);
+        w.PutIdentifier("vsReport");
+        w.PutIdentifier("NIL");
+        w.PutIdentifier("null");
+        w.PutString("It's");
+        w.PutString(s300);
+        w.PutWideString(u"\u20ACx");
+        w.PutChar('\xE4');
+        w.PutExtended(-1.5e300L);
+        w.PutSingle(0.1f);
+        w.PutCurrency(-125000);
+        w.PutDate(45000.25);
+        w.PutBoolean(true);
+        w.PutListBegin();
+        w.PutListEnd();
+    });
+    TReaderFixture f(bytes);
+    TReader& r = *f.reader;
+    r.GetSignature();
+    std::uint8_t flags = 99;
+    std::int32_t position = 99;
+    r.GetPrefix(flags, position);
+    EXPECT_EQ(flags, ffChildPos | ffInline);
+    EXPECT_EQ(position, -7);
+    EXPECT_EQ(r.GetName(), "TListView");
+    EXPECT_EQ(r.GetInteger(), 0);
+    EXPECT_EQ(r.GetInteger(), -128);
+    EXPECT_EQ(r.GetInt64(), 32767);
+    EXPECT_EQ(r.GetInt64(), -32769);
+    EXPECT_EQ(r.GetInt64(), 5000000000LL);
+    EXPECT_EQ(r.GetInt64(), -2147483649LL);
+    EXPECT_EQ(r.GetIdentifier(), "vsReport");
+    EXPECT_EQ(r.GetIdentifier(), "nil");
+    EXPECT_EQ(r.GetIdentifier(), "Null");
+    EXPECT_EQ(r.GetString(), "It's");
+    EXPECT_EQ(r.GetString(), s300);
+    EXPECT_EQ(r.GetWideString(), u"\u20ACx");
+    EXPECT_EQ(r.GetChar(), '\xE4');
+    EXPECT_EQ(r.GetExtended(), -1.5e300L);
+    EXPECT_EQ(r.GetSingle(), 0.1f);
+    EXPECT_EQ(r.GetCurrency(), -125000);
+    EXPECT_EQ(r.GetDate(), 45000.25);
+    EXPECT_TRUE(r.GetBoolean());
+    r.GetListBegin();
+    EXPECT_TRUE(r.AtEndMarker());
+    r.GetListEnd();
+    EXPECT_EQ(f.Release(), static_cast<std::int64_t>(bytes.size()));
+}
+
+TEST(ReaderPrimitives, ConversionsBetweenKinds) {
+    // Integer values stand in for the float kinds and the currency.
+    TReaderFixture f(Bytes({3, 0x34, 0x02, 2, 3, 2, 0xFF, 4, 0x01, 0x00, 0x00, 0x01, 2, 7}));
+    EXPECT_EQ(f.reader->GetExtended(), 564.0L);
+    EXPECT_EQ(f.reader->GetCurrency(), 30000);
+    EXPECT_EQ(f.reader->GetDate(), -1.0);
+    EXPECT_EQ(f.reader->GetSingle(), 16777216.0f); // 16777217 rounded to single precision
+    EXPECT_EQ(f.reader->GetInt64(), 7);
+
+    // GetBoolean consumes only the tag: the Int8 payload stays.
+    TReaderFixture b(Bytes({2, 9, 9}));
+    EXPECT_FALSE(b.reader->GetBoolean());
+    EXPECT_TRUE(b.reader->GetBoolean());
+    EXPECT_EQ(b.Release(), 2);
+}
+
+TEST(ReaderPrimitives, WrongKindsFail) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::function<void(TReader&)> get;
+        std::int64_t positionAfter;
+    } cases[] = {
+        {"GetExtended on single", Bytes({15, 0, 0, 0, 0}), [](TReader& r) { r.GetExtended(); }, 1},
+        {"GetInteger on Int64", Bytes({19, 0, 0, 0, 0, 0, 0, 0, 0}),
+         [](TReader& r) { r.GetInteger(); }, 1},
+        {"GetString on wide string", Bytes({18, 0, 0, 0, 0}), [](TReader& r) { r.GetString(); }, 1},
+        {"GetWideString on string", Bytes({6, 0}), [](TReader& r) { r.GetWideString(); }, 1},
+        {"GetIdentifier on string", Bytes({6, 0}), [](TReader& r) { r.GetIdentifier(); }, 1},
+        {"GetCurrency on date", Bytes({17, 0, 0, 0, 0, 0, 0, 0, 0}),
+         [](TReader& r) { r.GetCurrency(); }, 1},
+        // ExpectTag passes over the whole value before it fails.
+        {"GetListBegin on string", "\x06\x04It's"s, [](TReader& r) { r.GetListBegin(); }, 6},
+        {"GetListEnd on list", Bytes({1, 2, 5, 6, 1, 'x', 0}), [](TReader& r) { r.GetListEnd(); },
+         7},
+        {"GetChar on long string", Bytes({12, 1, 0, 0, 0, 'a'}), [](TReader& r) { r.GetChar(); },
+         6},
+        {"GetChar of two bytes", Bytes({6, 2, 'a', 'b', 7}), [](TReader& r) { r.GetChar(); }, 4},
+        {"negative long string", Bytes({12, 0xFF, 0xFF, 0xFF, 0xFF}),
+         [](TReader& r) { r.GetString(); }, 5},
+        {"negative wide string", Bytes({18, 0, 0, 0, 0x80}), [](TReader& r) { r.GetWideString(); },
+         5},
+    };
+    for (const auto& c : cases) {
+        TReaderFixture f(c.bytes);
+        EXPECT_EQ(FailureOf([&] { c.get(*f.reader); }), kInvalid) << c.name;
+        EXPECT_EQ(f.Release(), c.positionAfter) << c.name;
+    }
+}
+
+TEST(ReaderPrimitives, TruncatedInputIsAReadError) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::function<void(TReader&)> get;
+    } cases[] = {
+        {"empty tag", "", [](TReader& r) { r.GetTag(); }},
+        {"empty peek", "", [](TReader& r) { r.PeekTag(); }},
+        {"empty end marker", "", [](TReader& r) { r.AtEndMarker(); }},
+        {"short signature", "TPF", [](TReader& r) { r.GetSignature(); }},
+        {"Int32 payload", Bytes({4, 1, 2}), [](TReader& r) { r.GetInteger(); }},
+        {"name", Bytes({5, 'a', 'b'}), [](TReader& r) { r.GetName(); }},
+        // Lengths beyond the input fail before anything is allocated for them.
+        {"huge long string", Bytes({12, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}),
+         [](TReader& r) { r.GetString(); }},
+        {"huge wide string", Bytes({18, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}),
+         [](TReader& r) { r.GetWideString(); }},
+        {"wide string one byte short", Bytes({18, 2, 0, 0, 0, 'a', 0, 'b'}),
+         [](TReader& r) { r.GetWideString(); }},
+        {"huge binary", Bytes({10, 0xFF, 0xFF, 0xFF, 0x7F}), [](TReader& r) { r.DiscardValue(); }},
+        {"list without end", Bytes({1, 2, 1, 8}), [](TReader& r) { r.DiscardValue(); }},
+        {"raw", "abc",
+         [](TReader& r) {
+             char bytes[4];
+             r.GetRaw(bytes, 4);
+         }},
+    };
+    for (const auto& c : cases) {
+        TReaderFixture f(c.bytes);
+        EXPECT_EQ(FailureOf([&] { c.get(*f.reader); }), kReadError) << c.name;
+    }
+
+    TReaderFixture bad("TPF1");
+    EXPECT_EQ(FailureOf([&] { bad.reader->GetSignature(); }), Msg::InvalidImage);
+}
+
+TEST(ReaderPrimitives, PrefixAndPeekConsumeOnlyWhatTheySay) {
+    TReaderFixture f(Bytes({0xF1, 0xF2, 3, 0x00, 0x01, 5, 'T', 'x', 'y', 'z', '1', 0}));
+    std::uint8_t flags = 0;
+    std::int32_t position = 42;
+    f.reader->GetPrefix(flags, position);
+    EXPECT_EQ(flags, ffInherited);
+    EXPECT_EQ(position, 42); // left as the caller had it
+    f.reader->GetPrefix(flags, position);
+    EXPECT_EQ(flags, ffChildPos);
+    EXPECT_EQ(position, 256);
+    f.reader->GetPrefix(flags, position);
+    EXPECT_EQ(flags, 0);
+    EXPECT_EQ(f.reader->PeekTag(), static_cast<TValueType>(5)); // the length byte
+    EXPECT_EQ(f.reader->GetName(), "Txyz1");
+    EXPECT_TRUE(f.reader->AtEndMarker());
+    EXPECT_EQ(f.Release(), 11);
+}
+
+TEST(ReaderDiscard, PassesOverEveryKind) {
+    std::string collection = Bytes({14, 2, 3, 1}) +
+                             "\x07"
+                             "Caption"
+                             "\x06\x01x"s +
+                             Bytes({0, 1}) +
+                             "\x05Width"
+                             "\x03\x82\x00"s +
+                             Bytes({0, 0});
+    const struct {
+        const char* name;
+        std::string value;
+    } cases[] = {
+        {"null", Bytes({0})},
+        {"false", Bytes({8})},
+        {"true", Bytes({9})},
+        {"nil", Bytes({13})},
+        {"Int8", Bytes({2, 1})},
+        {"Int16", Bytes({3, 1, 2})},
+        {"Int32", Bytes({4, 1, 2, 3, 4})},
+        {"Int64", Bytes({19, 1, 2, 3, 4, 5, 6, 7, 8})},
+        {"extended", Bytes({5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})},
+        {"single", Bytes({15, 1, 2, 3, 4})},
+        {"currency", Bytes({16, 1, 2, 3, 4, 5, 6, 7, 8})},
+        {"date", Bytes({17, 1, 2, 3, 4, 5, 6, 7, 8})},
+        {"short string", "\x06\x03"
+                         "abc"s},
+        {"identifier", "\x07\x02"
+                       "ab"s},
+        {"long string", Bytes({12, 2, 0, 0, 0}) + "ab"},
+        {"wide string of 3 units", Bytes({18, 3, 0, 0, 0, 1, 0, 2, 0, 3, 0})},
+        {"binary", Bytes({10, 2, 0, 0, 0, 0xAB, 0xCD})},
+        {"binary with negative length", Bytes({10, 0xFE, 0xFF, 0xFF, 0xFF})},
+        {"set", "\x0B\x06"
+                "fsBold"
+                "\x08"
+                "fsItalic"
+                "\x00"s},
+        {"nested list", Bytes({1, 2, 1, 1, 6, 1, 'a', 0, 9, 0})},
+        {"collection with an index", collection},
+    };
+    for (const auto& c : cases) {
+        // The trailing byte must be left for the next reader.
+        TReaderFixture f(c.value + "\x2A");
+        f.reader->DiscardValue();
+        EXPECT_EQ(f.reader->GetTag(), static_cast<TValueType>(42)) << c.name;
+    }
+}
+
+TEST(ReaderDiscard, StopsAtTagsThatAreNoValuesAndAtDeepNesting) {
+    for (int tag : {20, 99, 0xF0, 0xFF}) {
+        TReaderFixture f(Bytes({tag, 0, 0, 0, 0}));
+        EXPECT_EQ(FailureOf([&] { f.reader->DiscardValue(); }), kInvalid) << tag;
+    }
+    TReaderFixture negative(Bytes({12, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(FailureOf([&] { negative.reader->DiscardValue(); }), kInvalid);
+
+    auto nestedLists = [](int depth) {
+        return std::string(depth, '\x01') + std::string(depth, '\0');
+    };
+    TReaderFixture deepest(nestedLists(kMaxNestingDepth), 4096);
+    deepest.reader->DiscardValue();
+    EXPECT_EQ(deepest.Release(), 2 * kMaxNestingDepth);
+
+    TReaderFixture tooDeep(nestedLists(kMaxNestingDepth + 1), 4096);
+    EXPECT_EQ(FailureOf([&] { tooDeep.reader->DiscardValue(); }), kInvalid);
+
+    // A million nested collections cannot exhaust the stack.
+    TReaderFixture hostile(std::string(1000000, '\x0E'), 4096);
+    EXPECT_EQ(FailureOf([&] { hostile.reader->DiscardValue(); }), kInvalid);
+}
+
+TEST(ReaderBuffer, ReleaseMovesTheStreamBackOverUnconsumedBytes) {
+    TMemoryStream stream;
+    stream.Write("TPF0\x02\x05rest", 10);
+    stream.SetPosition(0);
+    {
+        TReader reader(stream, kFilerBufferSize);
+        reader.GetSignature();
+        EXPECT_EQ(reader.GetInteger(), 5);
+        EXPECT_EQ(stream.Position(), 10); // the whole stream sits in the buffer
+        EXPECT_EQ(reader.BytesLeft(), 4);
+    }
+    EXPECT_EQ(stream.Position(), 6);
+}
