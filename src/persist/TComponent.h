@@ -3,6 +3,7 @@
 // object with an owner that owns further components), and collections of items.
 #include "persist/PropertyTable.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,9 @@ public:
     virtual void EndUpdate() {}
 };
 
-enum TComponentState : unsigned { csLoading = 1, csReading = 2 };
+// csLoading: from the start of applying a record to the end-of-loading step; csReading:
+// while the record is being read; csReadingState: while the component reads its own state.
+enum TComponentState : unsigned { csLoading = 1, csReading = 2, csReadingState = 4 };
 
 class TComponent : public TPersistent {
 public:
@@ -49,10 +52,24 @@ public:
     // of another component of the same owner (ignoring ASCII case) raises EComponentError
     // "Eine Komponente mit der Bezeichnung %s existiert bereits".
     virtual void SetName(const std::string& name);
+    // The two checks of the naming rule without taking the name: raises as SetName would,
+    // does nothing for the current name.
+    void CheckName(const std::string& name) const;
     TComponent* Owner() const { return m_owner; }
 
+    std::int32_t Tag() const { return m_tag; }
+    void SetTag(std::int32_t tag) { m_tag = tag; }
+
+    // The table every component class begins with: Name (never stored: the name is the
+    // record's header; while loading a record of it is checked but leaves the name as it
+    // is) and Tag (default 0).
+    static const TPropertyTable& ComponentPropertyTable();
+    const TPropertyTable& PropertyTable() const override { return ComponentPropertyTable(); }
+
     int ComponentCount() const { return static_cast<int>(m_components.size()); }
-    TComponent* Components(int index) const { return m_components[static_cast<std::size_t>(index)]; }
+    TComponent* Components(int index) const {
+        return m_components[static_cast<std::size_t>(index)];
+    }
     // An owned component by name, ignoring ASCII case; nullptr when there is none.
     TComponent* FindComponent(std::string_view name) const;
 
@@ -63,7 +80,7 @@ public:
     virtual std::vector<TComponent*> ChildControls() { return {}; }
     // The step that ends reading its state (the reading mark is already cleared).
     virtual void ReadStateDone() {}
-    // The end-of-loading step: leaves the loading state.
+    // The end-of-loading step: leaves the loading state (overrides call the base).
     virtual void Loaded();
     // One of the class's own named handlers, bound to this object; empty when the class
     // has no handler of that name (compared ignoring ASCII case).
@@ -77,6 +94,7 @@ private:
     TComponent* m_owner;
     std::vector<TComponent*> m_components;
     unsigned m_state = 0;
+    std::int32_t m_tag = 0;
 };
 
 // The program's existing windows (and data modules), for the unique-name step of reading
