@@ -5,6 +5,7 @@
 #include "numtext/NumberText.h"
 #include "persist/TFiler.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -258,8 +259,18 @@ void TTextRenderer::Set() {
     Put("]");
 }
 
+// The two upper-case hexadecimal digits of every byte value, high nibble first.
+constexpr auto kHexPairs = [] {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<char, 512> pairs{};
+    for (int i = 0; i < 256; ++i) {
+        pairs[2 * i] = digits[i >> 4];
+        pairs[2 * i + 1] = digits[i & 0x0F];
+    }
+    return pairs;
+}();
+
 void TTextRenderer::Binary(int level) {
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
     m_reader.GetTag();
     unsigned char field[4];
     m_reader.GetRaw(field, 4);
@@ -285,10 +296,8 @@ void TTextRenderer::Binary(int level) {
         int chunk = left < kBinaryBytesPerLine ? left : kBinaryBytesPerLine;
         m_reader.GetRaw(bytes, chunk);
         char* digits = line.data() + digitsAt;
-        for (int i = 0; i < chunk; ++i) {
-            digits[2 * i] = kHexDigits[bytes[i] >> 4];
-            digits[2 * i + 1] = kHexDigits[bytes[i] & 0x0F];
-        }
+        for (int i = 0; i < chunk; ++i)
+            std::memcpy(digits + 2 * i, kHexPairs.data() + 2 * bytes[i], 2);
         m_writer.PutRaw(line.data(), static_cast<std::int64_t>(digitsAt) + 2 * chunk);
         left -= chunk;
     }
