@@ -284,4 +284,6 @@ void ConvertTextToStream(TStream& input, TStream& output) {
     TWriter writer(output, kFilerBufferSize);
     writer.PutSignature();
     TTextReader(parser, writer).ReadObject(0);
+    // The release flushes too, but cannot report a failure of the output.
+    writer.FlushBuffer();
 }
