@@ -1,11 +1,31 @@
 #include "components/Form1Tree.h"
 
+#include "base/Win1252.h"
 #include "numtext/NumberText.h"
 
+namespace {
+constexpr std::string_view kDblClickHandler = "ListView1DblClick";
+}
+
 TForm1Tree::TForm1Tree() {
+    SetName("Form1");
+    ListView1.SetName("ListView1");
+    ListView1.SetParentSettings(&m_windowSettings);
     DesignListView1(ListView1);
-    ListView1.OnDblClick.HandlerName = "ListView1DblClick";
-    ListView1.OnDblClick.Handler = [this] {
+    ListView1.OnDblClick.HandlerOwner = this;
+    ListView1.OnDblClick.HandlerName = std::string(kDblClickHandler);
+    ListView1.OnDblClick.Handler = FindHandler(kDblClickHandler);
+    RegisterWindow(*this);
+}
+
+TForm1Tree::~TForm1Tree() {
+    UnregisterWindow(*this);
+}
+
+std::function<void()> TForm1Tree::FindHandler(std::string_view name) {
+    if (!SameTextAscii(name, kDblClickHandler))
+        return {};
+    return [this] {
         if (ListView1DblClick)
             ListView1DblClick();
     };
@@ -38,8 +58,14 @@ void DesignListView1(TListView& list) {
     static const struct {
         const char* caption;
         int width;
-    } kColumns[] = {{"Geschenk", 130},       {"F\xFC" "r wen", 90}, {"Schon besorgt", 90},
-                    {"Zu besorgen wo", 100}, {"Info", 100},        {"Preis", 50}};
+    } kColumns[] = {{"Geschenk", 130},
+                    {"F\xFC"
+                     "r wen",
+                     90},
+                    {"Schon besorgt", 90},
+                    {"Zu besorgen wo", 100},
+                    {"Info", 100},
+                    {"Preis", 50}};
     list.BeginColumnsUpdate();
     list.ClearColumns();
     for (const auto& c : kColumns) {
@@ -51,4 +77,5 @@ void DesignListView1(TListView& list) {
     list.SetBounds(8, 40, 564, 209);
     list.SetRowSelect(true);
     list.SetViewStyle(TViewStyle::vsReport);
+    list.SetTabOrder(0);
 }

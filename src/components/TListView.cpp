@@ -4,6 +4,8 @@
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 
+#include "components/TPlainComponents.h"
+
 #include <algorithm>
 
 namespace {
@@ -12,82 +14,41 @@ namespace {
 }
 } // namespace
 
-// ---- TListColumn ----
-
-int TListColumn::Index() const {
-    for (int i = 0; i < m_owner->ColumnCount(); ++i)
-        if (&m_owner->Column(i) == this)
-            return i;
-    return -1;
-}
-
-void TListColumn::Changed() { m_owner->NotifyColumnsChanged(); }
-
-void TListColumn::SetCaption(std::string caption) {
-    m_caption = std::move(caption);
-    Changed();
-}
-
-void TListColumn::SetAlignment(TAlignment alignment) {
-    if (Index() == 0)
-        return;
-    m_alignment = alignment;
-    Changed();
-}
-
-void TListColumn::SetAutoSize(bool autoSize) {
-    m_autoSize = autoSize;
-    Changed();
-}
-
-void TListColumn::SetImageIndex(std::int32_t index) {
-    m_imageIndex = index;
-    Changed();
-}
-
-void TListColumn::SetMinWidth(std::int32_t width) {
-    m_minWidth = width;
-    Changed();
-}
-
-void TListColumn::SetMaxWidth(std::int32_t width) {
-    m_maxWidth = width;
-    Changed();
-}
-
-std::int32_t TListColumn::Width() {
-    if (m_width == 0 && m_owner->Observer()) {
-        int shown = m_owner->Observer()->ShownColumnWidth(Index());
-        if (shown >= 0)
-            m_width = shown;
-    }
-    return m_width;
-}
-
-void TListColumn::SetWidth(std::int32_t width) {
-    if (width == m_width)
-        return;
-    if (width >= 0 && width < m_minWidth)
-        width = m_minWidth;
-    else if (m_maxWidth > 0 && width > m_maxWidth)
-        width = m_maxWidth;
-    m_width = width;
-    m_owner->NotifyColumnWidthChanged(Index());
-}
-
-void TListColumn::UserResized(std::int32_t width) {
-    if (width <= m_minWidth)
-        width = m_minWidth;
-    else if (m_maxWidth > 0 && width >= m_maxWidth)
-        width = m_maxWidth;
-    m_width = width;
-    m_owner->NotifyColumnWidthChanged(Index());
-}
-
 // ---- TListView ----
 
-TListView::TListView() = default;
+namespace {
+constexpr int kDblClickPosition = 18; // OnDblClick's place among the events
+}
+
+// A new list is 250 by 150 pixels, as the control comes.
+TListView::TListView(TComponent* owner) : TControl(owner) {
+    SetBounds(0, 0, 250, 150);
+}
 TListView::~TListView() = default;
+
+TNotifyEvent& TListView::EventSlot(int position) {
+    if (position == kDblClickPosition)
+        return OnDblClick;
+    return m_events[static_cast<std::size_t>(position)];
+}
+
+void TListView::SetLargeImages(TComponent* images) {
+    if (images && !dynamic_cast<TCustomImageList*>(images))
+        RaiseAssignError(images, "TCustomImageList");
+    m_largeImages = images;
+}
+
+void TListView::SetSmallImages(TComponent* images) {
+    if (images && !dynamic_cast<TCustomImageList*>(images))
+        RaiseAssignError(images, "TCustomImageList");
+    m_smallImages = images;
+}
+
+void TListView::SetStateImages(TComponent* images) {
+    if (images && !dynamic_cast<TCustomImageList*>(images))
+        RaiseAssignError(images, "TCustomImageList");
+    m_stateImages = images;
+}
 
 const std::string& TListView::SubItem(int index, int k) const {
     const TListItem& item = Item(index);
@@ -101,6 +62,16 @@ int TListView::AppendItem() {
     if (m_observer && m_itemsUpdate == 0)
         m_observer->ItemAboutToInsert(index);
     m_items.emplace_back();
+    if (m_observer && m_itemsUpdate == 0)
+        m_observer->ItemInserted(index);
+    return index;
+}
+
+int TListView::AppendItem(TListItem item) {
+    int index = ItemCount();
+    if (m_observer && m_itemsUpdate == 0)
+        m_observer->ItemAboutToInsert(index);
+    m_items.push_back(std::move(item));
     if (m_observer && m_itemsUpdate == 0)
         m_observer->ItemInserted(index);
     return index;
@@ -201,7 +172,9 @@ void TListView::ClearColumns() {
     NotifyColumnsChanged();
 }
 
-void TListView::BeginColumnsUpdate() { ++m_columnsUpdate; }
+void TListView::BeginColumnsUpdate() {
+    ++m_columnsUpdate;
+}
 
 void TListView::EndColumnsUpdate() {
     if (--m_columnsUpdate == 0 && m_columnsDirty) {
@@ -234,16 +207,7 @@ void TListView::NotifySettingsChanged() {
         m_observer->SettingsChanged();
 }
 
-void TListView::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
-                          std::int32_t height) {
-    m_left = left;
-    m_top = top;
-    m_width = width;
-    m_height = height;
-    NotifySettingsChanged();
-}
-
-#define WK_LISTVIEW_SETTER(Setter, member, Type)                                                  \
+#define WK_LISTVIEW_SETTER(Setter, member, Type)                                                   \
     void TListView::Setter(Type value) {                                                           \
         if (member == value)                                                                       \
             return;                                                                                \
@@ -255,7 +219,5 @@ WK_LISTVIEW_SETTER(SetReadOnly, m_readOnly, bool)
 WK_LISTVIEW_SETTER(SetShowColumnHeaders, m_showColumnHeaders, bool)
 WK_LISTVIEW_SETTER(SetGridLines, m_gridLines, bool)
 WK_LISTVIEW_SETTER(SetHideSelection, m_hideSelection, bool)
-WK_LISTVIEW_SETTER(SetVisible, m_visible, bool)
-WK_LISTVIEW_SETTER(SetEnabled, m_enabled, bool)
 WK_LISTVIEW_SETTER(SetViewStyle, m_viewStyle, TViewStyle)
 #undef WK_LISTVIEW_SETTER

@@ -1,14 +1,18 @@
 #pragma once
 // The report list of gifts. Its entries, columns and settings live here, in the control
 // itself: there is no other store of gifts. The Qt layer shows it through an observer.
+// As a component it is persisted through its property table (the list's record).
+#include "components/TControl.h"
+#include "components/TIconOptions.h"
+#include "components/TListColumn.h"
+#include "components/TListItems.h"
 #include "persist/TNotifyEvent.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-class TListView;
 
 // One entry (row): caption, sub-item texts (Windows-1252) and the numbers only the file keeps.
 struct TListItem {
@@ -21,8 +25,11 @@ struct TListItem {
     std::int32_t Data = 0;
 };
 
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TSortType { stNone, stData, stText, stBoth };
+// Bits of the hot-track style mask.
+enum THotTrackStyle : std::uint32_t { htHandPoint = 1, htUnderlineCold = 2, htUnderlineHot = 4 };
 
 // Told of every change, so that a view can follow. "AboutTo" calls come before the
 // entries change, the others after.
@@ -39,61 +46,20 @@ public:
     virtual void SelectionChanged() {}
     virtual void ColumnsChanged() {}
     virtual void ColumnWidthChanged(int /*index*/) {}
+    // Geometry, visible, enabled, header shown, row select, read-only, grid lines, hide
+    // selection, colour, font or hint.
     virtual void SettingsChanged() {}
     // The width the view shows for a column, or -1 when it cannot tell.
     virtual int ShownColumnWidth(int /*index*/) { return -1; }
 };
 
-// One column. It holds its own width: the design's, a record's or the user's.
-class TListColumn {
+class TListView : public TControl {
 public:
-    explicit TListColumn(TListView* owner) : m_owner(owner) {}
+    explicit TListView(TComponent* owner = nullptr);
+    ~TListView() override;
 
-    int Index() const;
-    const std::string& Caption() const { return m_caption; }
-    void SetCaption(std::string caption);
-    TAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TAlignment alignment); // no effect on the first column
-    bool AutoSize() const { return m_autoSize; }
-    void SetAutoSize(bool autoSize);
-    std::int32_t ImageIndex() const { return m_imageIndex; }
-    void SetImageIndex(std::int32_t index);
-    std::int32_t MinWidth() const { return m_minWidth; }
-    void SetMinWidth(std::int32_t width);
-    std::int32_t MaxWidth() const { return m_maxWidth; }
-    void SetMaxWidth(std::int32_t width);
-    std::int32_t Tag() const { return m_tag; }
-    void SetTag(std::int32_t tag) { m_tag = tag; }
-
-    // The held width; a held width of 0 is taken from the view when it can tell.
-    std::int32_t Width();
-    std::int32_t HeldWidth() const { return m_width; }
-    // Equal: nothing; 0 up to below MinWidth: MinWidth; above a positive MaxWidth:
-    // MaxWidth; negative values (the automatic width codes -1 and -2) unchanged.
-    void SetWidth(std::int32_t width);
-    // A finished drag of the header divider by the user.
-    void UserResized(std::int32_t width);
-
-private:
-    void Changed();
-
-    TListView* m_owner;
-    std::string m_caption;
-    TAlignment m_alignment = TAlignment::taLeftJustify;
-    bool m_autoSize = false;
-    std::int32_t m_imageIndex = -1;
-    std::int32_t m_minWidth = 0;
-    std::int32_t m_maxWidth = 0;
-    std::int32_t m_tag = 0;
-    std::int32_t m_width = 50;
-};
-
-class TListView {
-public:
-    TListView();
-    virtual ~TListView();
-    TListView(const TListView&) = delete;
-    TListView& operator=(const TListView&) = delete;
+    std::string ClassName() const override { return "TListView"; }
+    const TPropertyTable& PropertyTable() const override;
 
     void SetObserver(TListViewObserver* observer) { m_observer = observer; }
     TListViewObserver* Observer() const { return m_observer; }
@@ -106,6 +72,8 @@ public:
     const std::string& SubItem(int index, int k) const;
     // Appends an empty entry (image index 0, state and overlay -1, data 0); returns its index.
     int AppendItem();
+    // Appends a complete entry (SubItemImages must match SubItems); returns its index.
+    int AppendItem(TListItem item);
     void SetCaption(int index, std::string caption);
     void AddSubItem(int index, std::string text, std::int32_t imageIndex = -1);
     // Replaces sub-item k; EStringListError when the entry has no sub-item k.
@@ -118,6 +86,8 @@ public:
     // Many changes at once: the observer hears one reset at the end instead of each change.
     void BeginItemsUpdate();
     void EndItemsUpdate();
+    // The entries as the nested object "Items" of the record.
+    TListItems& Items() { return m_listItems; }
 
     // ---- selection: at most one entry ----
     int Selected() const { return m_selected; } // -1 when none
@@ -126,18 +96,17 @@ public:
     // ---- columns ----
     int ColumnCount() const { return static_cast<int>(m_columns.size()); }
     TListColumn& Column(int index) { return *m_columns[static_cast<std::size_t>(index)]; }
-    const TListColumn& Column(int index) const { return *m_columns[static_cast<std::size_t>(index)]; }
+    const TListColumn& Column(int index) const {
+        return *m_columns[static_cast<std::size_t>(index)];
+    }
     TListColumn& AddColumn(); // with the defaults: width 50, no caption, left, image -1
     void ClearColumns();
     void BeginColumnsUpdate();
     void EndColumnsUpdate(); // the view shows its columns anew
+    TListColumns& Columns() { return m_listColumns; }
 
-    // ---- settings that the view shows ----
-    std::int32_t Left() const { return m_left; }
-    std::int32_t Top() const { return m_top; }
-    std::int32_t Width() const { return m_width; }
-    std::int32_t Height() const { return m_height; }
-    void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    // ---- settings that the view shows (geometry, visible, enabled, colour, font and
+    // hint are the control's) ----
     bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool value);
     bool ReadOnly() const { return m_readOnly; }
@@ -148,20 +117,62 @@ public:
     void SetGridLines(bool value);
     bool HideSelection() const { return m_hideSelection; }
     void SetHideSelection(bool value);
-    bool Visible() const { return m_visible; }
-    void SetVisible(bool value);
-    bool Enabled() const { return m_enabled; }
-    void SetEnabled(bool value);
     TViewStyle ViewStyle() const { return m_viewStyle; }
     void SetViewStyle(TViewStyle value);
 
-    // ---- events ----
+    // ---- settings that are only held and written back ----
+    std::int32_t AllocBy() const { return m_allocBy; }
+    void SetAllocBy(std::int32_t value) { m_allocBy = value; }
+    TBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TBorderStyle value) { m_borderStyle = value; }
+    std::int32_t BorderWidth() const { return m_borderWidth; }
+    void SetBorderWidth(std::int32_t value) { m_borderWidth = value; }
+    bool Checkboxes() const { return m_checkboxes; }
+    void SetCheckboxes(bool value) { m_checkboxes = value; }
+    bool ColumnClick() const { return m_columnClick; }
+    void SetColumnClick(bool value) { m_columnClick = value; }
+    bool FlatScrollBars() const { return m_flatScrollBars; }
+    void SetFlatScrollBars(bool value) { m_flatScrollBars = value; }
+    bool FullDrag() const { return m_fullDrag; }
+    void SetFullDrag(bool value) { m_fullDrag = value; }
+    bool HotTrack() const { return m_hotTrack; }
+    void SetHotTrack(bool value) { m_hotTrack = value; }
+    std::uint32_t HotTrackStyles() const { return m_hotTrackStyles; }
+    void SetHotTrackStyles(std::uint32_t value) { m_hotTrackStyles = value; }
+    std::int32_t HoverTime() const { return m_hoverTime; }
+    void SetHoverTime(std::int32_t value) { m_hoverTime = value; }
+    TIconOptions& IconOptions() { return m_iconOptions; }
+    bool MultiSelect() const { return m_multiSelect; }
+    void SetMultiSelect(bool value) { m_multiSelect = value; }
+    bool OwnerData() const { return m_ownerData; }
+    void SetOwnerData(bool value) { m_ownerData = value; }
+    bool OwnerDraw() const { return m_ownerDraw; }
+    void SetOwnerDraw(bool value) { m_ownerDraw = value; }
+    bool ShowWorkAreas() const { return m_showWorkAreas; }
+    void SetShowWorkAreas(bool value) { m_showWorkAreas = value; }
+    TSortType SortType() const { return m_sortType; }
+    void SetSortType(TSortType value) { m_sortType = value; }
+    // Image lists: only a TCustomImageList (or none) can be held.
+    TComponent* LargeImages() const { return m_largeImages; }
+    void SetLargeImages(TComponent* images);
+    TComponent* SmallImages() const { return m_smallImages; }
+    void SetSmallImages(TComponent* images);
+    TComponent* StateImages() const { return m_stateImages; }
+    void SetStateImages(TComponent* images);
+
+    // ---- events: every slot can be attached; only a double-click raises one ----
     TNotifyEvent OnDblClick;
     // The view calls this after a double-click has selected the entry under the mouse.
     void DblClick() const { OnDblClick(); }
+    static constexpr int kEventCount = 43;
+    // The event slot at a position of the event list (OnDblClick at its own position).
+    TNotifyEvent& EventSlot(int position);
 
     void NotifySettingsChanged();
     void NotifyColumnWidthChanged(int index);
+
+protected:
+    void Changed() override { NotifySettingsChanged(); }
 
 private:
     friend class TListColumn;
@@ -170,21 +181,38 @@ private:
     TListViewObserver* m_observer = nullptr;
     std::vector<TListItem> m_items;
     std::vector<std::unique_ptr<TListColumn>> m_columns;
+    TListColumns m_listColumns{*this};
+    TListItems m_listItems{*this};
     int m_selected = -1;
     int m_itemsUpdate = 0;
     int m_columnsUpdate = 0;
     bool m_columnsDirty = false;
 
-    std::int32_t m_left = 0;
-    std::int32_t m_top = 0;
-    std::int32_t m_width = 250;
-    std::int32_t m_height = 150;
     bool m_rowSelect = false;
     bool m_readOnly = false;
     bool m_showColumnHeaders = true;
     bool m_gridLines = false;
     bool m_hideSelection = true;
-    bool m_visible = true;
-    bool m_enabled = true;
     TViewStyle m_viewStyle = TViewStyle::vsIcon;
+
+    std::int32_t m_allocBy = 0;
+    TBorderStyle m_borderStyle = TBorderStyle::bsSingle;
+    std::int32_t m_borderWidth = 0;
+    bool m_checkboxes = false;
+    bool m_columnClick = true;
+    bool m_flatScrollBars = false;
+    bool m_fullDrag = false;
+    bool m_hotTrack = false;
+    std::uint32_t m_hotTrackStyles = 0;
+    std::int32_t m_hoverTime = -1;
+    TIconOptions m_iconOptions;
+    bool m_multiSelect = false;
+    bool m_ownerData = false;
+    bool m_ownerDraw = false;
+    bool m_showWorkAreas = false;
+    TSortType m_sortType = TSortType::stNone;
+    TComponent* m_largeImages = nullptr;
+    TComponent* m_smallImages = nullptr;
+    TComponent* m_stateImages = nullptr;
+    std::array<TNotifyEvent, kEventCount> m_events; // the slot of OnDblClick stays unused
 };
