@@ -1,0 +1,198 @@
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the built wkx with the arguments, the bytes as standard input, capturing both
+// output streams.
+TRun RunWkx(const std::vector<std::string>& arguments, const std::string& input = "") {
+    TTempDir io;
+    WriteFileBytes(io / "in", input);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, (io / "in").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (io / "out").c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(), O_WRONLY | O_CREAT, 0600);
+    std::string program = WK_BINARY_DIR "/bin/wkx";
+    std::vector<char*> argv{program.data()};
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    TRun run;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.Out = ReadFileBytes(io / "out");
+    run.Err = ReadFileBytes(io / "err");
+    return run;
+}
+
+// The list of the renderer's worked example: two columns and a 40-byte data block.
+std::string ExampleText() {
+    std::string block;
+    static const char digits[] = "0123456789ABCDEF";
+    for (int i = 0; i < 40; ++i) {
+        if (i == 32)
+            block += "\r\n    ";
+        block += digits[i >> 4];
+        block += digits[i & 15];
+    }
+    return "object ListView1: TListView\r\n  Left = 8\r\n  Top = 40\r\n  Width = 564\r\n"
+           "  Height = 209\r\n  Columns = <\r\n    item\r\n      Caption = 'Geschenk'\r\n"
+           "      Width = 130\r\n    end\r\n    item\r\n      Caption = 'F\xFCr wen'\r\n"
+           "      Width = 90\r\n    end>\r\n  Items.Data = {\r\n    " +
+           block + "}\r\n  RowSelect = True\r\n  TabOrder = 0\r\n  ViewStyle = vsReport\r\nend\r\n";
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(ConvertCommand, ConvertsBackAndForthWithoutADifference) {
+    TTempDir dir;
+    const std::string text = ExampleText();
+    WriteFileBytes(dir / "list.txt", text);
+
+    TRun toBinary = RunWkx({"text2bin", dir / "list.txt", dir / "list.bin"});
+    EXPECT_EQ(toBinary.ExitCode, 0);
+    EXPECT_EQ(toBinary.Out + toBinary.Err, "");
+    const std::string binary = ReadFileBytes(dir / "list.bin");
+    EXPECT_EQ(binary.substr(0, 14), "TPF0\x09TListView");
+
+    TRun toText = RunWkx({"bin2text", dir / "list.bin"});
+    EXPECT_EQ(toText.ExitCode, 0);
+    EXPECT_EQ(toText.Out, text);
+    EXPECT_EQ(toText.Err, "");
+
+    // Standard input and output: by default and as "-".
+    EXPECT_EQ(RunWkx({"text2bin", "-", "-"}, text).Out, binary);
+    EXPECT_EQ(RunWkx({"text2bin"}, text).Out, binary);
+    EXPECT_EQ(RunWkx({"bin2text", "-"}, binary).Out, text);
+    TRun toFile = RunWkx({"bin2text", "-", dir / "again.txt"}, binary);
+    EXPECT_EQ(toFile.Out, "");
+    EXPECT_EQ(ReadFileBytes(dir / "again.txt"), text);
+}
+
+TEST(ConvertCommand, InputAndOutputMayBeTheSameFile) {
+    TTempDir dir;
+    const fs::path file = dir / "Geschenke.wkx";
+    WriteFileBytes(file, ExampleText());
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(file, dir / "link.wkx");
+
+    EXPECT_EQ(RunWkx({"text2bin", file, file}).ExitCode, 0);
+    EXPECT_EQ(ReadFileBytes(file).substr(0, 4), "TPF0");
+    // Through a link the file it points to is replaced, and the link stays.
+    EXPECT_EQ(RunWkx({"bin2text", dir / "link.wkx", dir / "link.wkx"}).ExitCode, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.wkx"));
+    EXPECT_EQ(ReadFileBytes(file), ExampleText());
+    EXPECT_EQ(fs::status(file).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"Geschenke.wkx", "link.wkx"}));
+}
+
+TEST(ConvertCommand, FailureWritesNothingAndReportsOneLine) {
+    TTempDir dir;
+    const std::string binary = RunWkx({"text2bin"}, ExampleText()).Out;
+    struct TCase {
+        std::string command;
+        std::string input;
+        std::string line;
+    } cases[] = {
+        {"text2bin", "object A: TB\r\n  P = 1\r\n  Q = )\r\nend\r\n",
+         "wkx: Ung\xC3\xBCltiger Wert der Eigenschaft in Zeile 3.\n"},
+        {"text2bin", "object A: TB\r\n  P = 1.2.3\r\nend\r\n",
+         "wkx: '1.2.3' ist kein g\xC3\xBCltiger Gleitkommawert.\n"},
+        {"bin2text", binary.substr(0, binary.size() - 1), "wkx: Stream-Read-Fehler.\n"},
+        {"bin2text", "TPF1" + binary.substr(4), "wkx: Ung\xC3\xBCltiges Stream-Format.\n"},
+        {"bin2text", "", "wkx: Stream-Read-Fehler.\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(dir / "in", c.input);
+        WriteFileBytes(dir / "out", "old");
+        TRun toFile = RunWkx({c.command, dir / "in", dir / "out"});
+        EXPECT_EQ(toFile.ExitCode, 1) << c.line;
+        EXPECT_EQ(toFile.Err, c.line);
+        EXPECT_EQ(toFile.Out, "");
+        EXPECT_EQ(ReadFileBytes(dir / "out"), "old") << c.line;
+        EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"in", "out"}));
+
+        TRun toStandard = RunWkx({c.command}, c.input);
+        EXPECT_EQ(toStandard.ExitCode, 1);
+        EXPECT_EQ(toStandard.Out, "") << c.line;
+        EXPECT_EQ(toStandard.Err, c.line);
+    }
+}
+
+TEST(ConvertCommand, FilesThatCannotBeOpenedOrCreated) {
+    TTempDir dir;
+    const std::string missing = (dir / "fehlt.wkx").string();
+    TRun run = RunWkx({"bin2text", missing});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "wkx: Datei " + missing +
+                           " kann nicht ge\xC3\xB6"
+                           "ffnet werden.\n");
+    run = RunWkx({"text2bin", dir.Path()});
+    EXPECT_EQ(run.Err, "wkx: Datei " + dir.Path().string() +
+                           " kann nicht ge\xC3\xB6"
+                           "ffnet werden.\n");
+
+    const std::string unreachable = (dir / "kein Ordner" / "out.bin").string();
+    WriteFileBytes(dir / "in.txt", ExampleText());
+    run = RunWkx({"text2bin", dir / "in.txt", unreachable});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "wkx: Datei " + unreachable + " kann nicht erstellt werden.\n");
+}
+
+TEST(ConvertCommand, WrongUsageShowsTheUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"frobnicate"}, {"text2bin", "a", "b", "c"}, {"bin2text", "-x"}, {"TEXT2BIN"}};
+    for (const auto& arguments : cases) {
+        TRun run = RunWkx(arguments);
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err.substr(0, 21), "Aufruf: wkx text2bin ");
+        EXPECT_NE(run.Err.find("wkx bin2text [IN [OUT]]"), std::string::npos);
+    }
+}
+
+TEST(ConvertCommand, HelpExplainsEveryCommand) {
+    TRun run = RunWkx({"--help"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, "");
+    for (std::string part : {"wkx text2bin [IN [OUT]]\n", "wkx bin2text [IN [OUT]]\n",
+                             "wkx --help\n", "Werkzeug f\xC3\xBCr Geschenklisten-Dateien"})
+        EXPECT_NE(run.Out.find(part), std::string::npos) << part;
+    EXPECT_EQ(RunWkx({"bin2text", "--help"}).Out, run.Out);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The commands of wkx. Each command is one function in its own file, listed in the
+// command table of Main.cpp with its synopsis and help text.
+#include <string>
+#include <vector>
+
+using TArguments = std::vector<std::string>;
+
+// Raised by a command for arguments it cannot use; wkx then prints the usage (exit 2).
+struct TUsageError {};
+
+// Exit codes of every command.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// Component text to component stream: text2bin [IN [OUT]].
+int RunText2Bin(const TArguments& arguments);
+// Component stream to component text: bin2text [IN [OUT]].
+int RunBin2Text(const TArguments& arguments);

@@ -1,0 +1,42 @@
+// text2bin and bin2text: the two conversions of the gift list file's notation.
+#include "Commands.h"
+#include "ToolFiles.h"
+
+#include "persist/StreamToText.h"
+#include "persist/TMemoryStream.h"
+#include "persist/TextToStream.h"
+
+namespace {
+
+// IN and OUT, both optional, "-" for the standard streams.
+void InputAndOutput(const TArguments& arguments, std::string& input, std::string& output) {
+    if (arguments.size() > 2)
+        throw TUsageError();
+    for (const std::string& argument : arguments)
+        if (argument.empty() || (argument[0] == '-' && argument != "-"))
+            throw TUsageError();
+    input = arguments.size() > 0 ? arguments[0] : "-";
+    output = arguments.size() > 1 ? arguments[1] : "-";
+}
+
+// Reads the whole input, converts it in memory and writes the result only on success.
+int Convert(const TArguments& arguments, void (*conversion)(TStream&, TStream&)) {
+    std::string inputPath, outputPath;
+    InputAndOutput(arguments, inputPath, outputPath);
+    TMemoryStream input;
+    ReadWholeInput(inputPath, input);
+    TMemoryStream output;
+    conversion(input, output);
+    WriteWholeOutput(outputPath, output.View());
+    return kExitSuccess;
+}
+
+} // namespace
+
+int RunText2Bin(const TArguments& arguments) {
+    return Convert(arguments, ConvertTextToStream);
+}
+
+int RunBin2Text(const TArguments& arguments) {
+    return Convert(arguments, ConvertStreamToText);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Input and output of the wkx commands. A file name "-" stands for standard input or
+// output; file names are the system's bytes (UTF-8), messages Windows-1252.
+#include <string>
+#include <string_view>
+
+class TMemoryStream;
+
+// Reads the whole file (or standard input) into the stream, from its start. A file that
+// cannot be opened raises EFOpenError "Datei %s kann nicht geöffnet werden"; a failing
+// read EReadError "Stream-Read-Fehler".
+void ReadWholeInput(std::string_view path, TMemoryStream& into);
+
+// Writes the bytes to standard output, or to the file through a temporary file in its
+// folder that replaces it only when everything was written (so input and output may be
+// the same file, and a failure leaves the old file as it was). A file that cannot be
+// created raises EFCreateError "Datei %s kann nicht erstellt werden"; a failing write
+// EWriteError "Stream-Write-Fehler".
+void WriteWholeOutput(std::string_view path, std::string_view bytes);
+
+// Prints "wkx: " and the message as the error box shows it, in UTF-8, on standard error.
+void PrintFailure(std::string_view message);
