@@ -378,16 +378,9 @@ void TReader::DeclareBinaryProperty(std::string_view name, const TBinaryReader& 
         throw EReadError(std::string(Msg::ReadOnlyProperty));
     }
     GetTag();
-    unsigned char field[4];
-    GetRaw(field, 4);
-    const auto length = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(field[0]) | static_cast<std::uint32_t>(field[1]) << 8 |
-        static_cast<std::uint32_t>(field[2]) << 16 | static_cast<std::uint32_t>(field[3]) << 24);
-    if (length < 0)
-        FailValue();
-    // The length is checked against what can still follow before anything is allocated.
-    if (length > BytesLeft())
-        throw EReadError(std::string(Msg::ReadError));
+    // Negative lengths fail; the length is checked against what can still follow
+    // before anything is allocated.
+    const std::int64_t length = GetLength(1);
     // The class's reader sees only the bytes of its own value.
     TMemoryStream data;
     data.SetSize(length);
