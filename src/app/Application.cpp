@@ -1,0 +1,68 @@
+#include "app/Application.h"
+
+#include "app/MessageBoxes.h"
+#include "base/Failures.h"
+#include "base/FormatMessage.h"
+#include "base/Messages.h"
+
+#include <QMessageBox>
+
+#include <new>
+#include <unistd.h>
+
+namespace {
+// The path of the running executable as the kernel reports it.
+std::string ExecutablePath() {
+    std::string path(4096, '\0');
+    ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return path;
+}
+} // namespace
+
+QString ApplicationTitleFromPath(const std::string& executablePath) {
+    // After a rebuild the kernel reports the replaced file as "<path> (deleted)".
+    std::string_view path = executablePath;
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.ends_with(deleted))
+        path.remove_suffix(deleted.size());
+    if (std::size_t slash = path.rfind('/'); slash != std::string_view::npos)
+        path.remove_prefix(slash + 1);
+    if (std::size_t dot = path.find('.'); dot != std::string_view::npos)
+        path = path.substr(0, dot);
+    QString title = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    if (title.isEmpty())
+        return title;
+    // The first character stays as it is; a surrogate pair counts as one character.
+    qsizetype first = title.at(0).isHighSurrogate() && title.size() > 1 ? 2 : 1;
+    return title.left(first) + title.mid(first).toLower();
+}
+
+QString ApplicationTitle() {
+    static const QString title = ApplicationTitleFromPath(ExecutablePath());
+    return title;
+}
+
+void ShowErrorBox(const std::string& message) {
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(ErrorBoxText(message)),
+                    QMessageBox::Ok);
+    box.setObjectName("ErrorBox");
+    GermanButtonTexts(box);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+bool RunHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const Exception& failure) {
+        ShowErrorBox(failure.Message());
+    } catch (const std::bad_alloc&) {
+        ShowErrorBox(std::string(Msg::OutOfMemory));
+    } catch (const std::exception& failure) {
+        // Not one of the program's failures (a library's): its text is shown as it is.
+        ShowErrorBox(failure.what());
+    }
+    return false;
+}

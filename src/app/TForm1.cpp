@@ -1,0 +1,241 @@
+#include "app/TForm1.h"
+
+#include "app/Application.h"
+#include "app/MessageBoxes.h"
+#include "app/QtText.h"
+#include "app/TForm2.h"
+#include "app/TListViewWidget.h"
+#include "numtext/NumberText.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+static void InitMainWindowResources() {
+    Q_INIT_RESOURCE(mainwindow);
+}
+
+namespace {
+constexpr int kClientWidth = 579;
+constexpr int kClientHeight = 297;
+constexpr int kToolBarHeight = 33;
+constexpr int kLabel1Left = 512;
+constexpr int kLabel1Top = 256;
+constexpr int kLabel1Height = 13;
+
+QToolButton* MakeToolButton(QWidget* toolBar, const char* name, int left, const char* image,
+                            const QString& hint) {
+    auto* button = new QToolButton(toolBar);
+    button->setObjectName(name);
+    button->setGeometry(left, 2, 23, 22);
+    button->setIcon(QIcon(QString::fromLatin1(image)));
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    // The hint exists, but hints are off for this window: the tooltip never shows.
+    button->setToolTip(hint);
+    return button;
+}
+} // namespace
+
+TForm1::TForm1(std::function<void()> formCreateHook)
+    : QWidget(nullptr), m_formCreateHook(std::move(formCreateHook)) {
+    InitMainWindowResources();
+    setObjectName("Form1");
+    setWindowTitle(QStringLiteral("Wichtelkiste 2001"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/wichtelkiste.png")));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::Text));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setFocusPolicy(Qt::NoFocus);
+    ToolBar1->setGeometry(0, 0, kClientWidth, kToolBarHeight);
+    ToolButton1 = MakeToolButton(ToolBar1, "ToolButton1", 0, ":/images/new-gift.png",
+                                 QStringLiteral("Neues Geschenk"));
+    ToolButton2 = MakeToolButton(ToolBar1, "ToolButton2", 23, ":/images/remove-gift.png",
+                                 QStringLiteral("Geschenk entfernen"));
+    ToolButton3 = new QFrame(ToolBar1);
+    ToolButton3->setObjectName("ToolButton3");
+    ToolButton3->setGeometry(46, 2, 8, 22);
+    ToolButton3->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+    ToolButton5 = MakeToolButton(ToolBar1, "ToolButton5", 54, ":/images/remove-all.png",
+                                 ToQString("Alle Geschenke l\xF6schen"));
+    for (QWidget* w : {ToolBar1, static_cast<QWidget*>(ToolButton1),
+                       static_cast<QWidget*>(ToolButton2), static_cast<QWidget*>(ToolButton5)})
+        w->installEventFilter(this);
+
+    ListView1 = new TListViewWidget(m_tree.ListView1, this);
+    ListView1->setObjectName("ListView1");
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setMargin(0);
+    Label1->setIndent(0);
+
+    BitBtn1 = new QPushButton(QStringLiteral("&Info     "), this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setGeometry(8, 264, 81, 25);
+    BitBtn1->setIcon(QIcon(QStringLiteral(":/images/help.png")));
+    BitBtn1->setAutoDefault(false);
+    BitBtn1->setDefault(false);
+
+    setTabOrder(ListView1, BitBtn1);
+    ListView1->setFocus();
+
+    m_tree.OnLabel1Changed = [this] { ShowLabel1Caption(); };
+    ShowLabel1Caption();
+    m_tree.ListView1DblClick = [this] { ListView1DblClick(); };
+
+    connect(ToolButton1, &QToolButton::clicked, this,
+            [this] { RunHandler([this] { ToolButton1Click(); }); });
+    connect(ToolButton2, &QToolButton::clicked, this,
+            [this] { RunHandler([this] { ToolButton2Click(); }); });
+    connect(ToolButton5, &QToolButton::clicked, this,
+            [this] { RunHandler([this] { ToolButton5Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { BitBtn1Click(); }); });
+
+    move(216, 158);
+    FixSize(true);
+    resize(kClientWidth, kClientHeight);
+
+    // The last step of creation; a failure is shown and start-up goes on.
+    RunHandler([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    // The list's view observes the tree's list, which goes before the child widgets.
+    delete ListView1;
+    ListView1 = nullptr;
+}
+
+void TForm1::FixSize(bool fixed) {
+    // A fixed border: no resizing by dragging; only maximizing enlarges the window.
+    setMinimumSize(kClientWidth, kClientHeight);
+    if (fixed)
+        setMaximumSize(kClientWidth, kClientHeight);
+    else
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void TForm1::ShowLabel1Caption() {
+    // The label's width follows its text; its left edge stays.
+    const QString text = ToQString(m_tree.Label1Caption());
+    Label1->setText(text);
+    Label1->setGeometry(kLabel1Left, kLabel1Top, Label1->fontMetrics().horizontalAdvance(text),
+                        kLabel1Height);
+}
+
+void TForm1::FormCreate() {
+    if (m_formCreateHook)
+        m_formCreateHook();
+}
+
+void TForm1::FormClose() {
+    if (FormCloseHook)
+        FormCloseHook();
+}
+
+void TForm1::ToolButton1Click() {
+    // The check box keeps its state from the last use.
+    for (QLineEdit* edit : {Form2->Edit1, Form2->Edit2, Form2->Edit3, Form2->Edit4, Form2->Edit5})
+        edit->clear();
+    Form2->SetInsertMode();
+    Form2->ShowModal();
+    m_tree.UpdateTotal();
+}
+
+void TForm1::ListView1DblClick() {
+    const TListView& list = m_tree.ListView1;
+    const int selected = list.Selected();
+    if (selected < 0)
+        return;
+    Form2->SetChangeMode();
+    // A missing sub-item fails here, before the dialog shows.
+    Form2->Edit1->setText(ToQString(list.Item(selected).Caption));
+    Form2->Edit2->setText(ToQString(list.SubItem(selected, 0)));
+    Form2->Edit3->setText(ToQString(list.SubItem(selected, 2)));
+    Form2->Edit4->setText(ToQString(list.SubItem(selected, 3)));
+    Form2->Edit5->setText(ToQString(list.SubItem(selected, 4)));
+    Form2->CheckBox1->setChecked(list.SubItem(selected, 1) == "Ja");
+    Form2->ShowModal();
+    m_tree.UpdateTotal();
+}
+
+void TForm1::ToolButton2Click() {
+    TListView& list = m_tree.ListView1;
+    if (list.ItemCount() == 0)
+        return;
+    const int selected = list.Selected();
+    if (selected < 0)
+        return;
+    if (AskQuestion(this,
+                    "Wirklich das Geschenk '" + list.Item(selected).Caption + "' l\xF6schen?"))
+        list.DeleteItem(selected);
+    m_tree.UpdateTotal();
+}
+
+void TForm1::ToolButton5Click() {
+    if (AskQuestion(this, "Wirklich alle Geschenke l\xF6schen?"))
+        m_tree.ListView1.ClearItems();
+    m_tree.UpdateTotal();
+}
+
+std::string TForm1::InfoText() {
+    return "Wichtelkiste 2001\r\n"
+           "Geplant, gezeichnet und programmiert in der Wichtelwerkstatt.\r\n"
+           "\r\n"
+           "Entstanden als kleiner Helfer f\xFCr die Geschenkeplanung zu Weihnachten,\r\n"
+           "neu gebaut mit C++ und Qt f\xFCr den Linux-Desktop.";
+}
+
+void TForm1::BitBtn1Click() {
+    ShowInfoBox(this, InfoText());
+}
+
+bool TForm1::event(QEvent* event) {
+    // The regional settings changed: later totals use the new symbols; the label stays.
+    if (event->type() == QEvent::LocaleChange)
+        RunHandler([] { LoadNumberFormat(); });
+    return QWidget::event(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Hints are off for the window, its toolbar and the toolbar's buttons.
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A failing close handler keeps the window open; the next request runs it again.
+    if (RunHandler([this] { FormClose(); }))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange)
+        FixSize(!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
+    QWidget::changeEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    // Only the toolbar follows the window's width; every other control keeps its place.
+    ToolBar1->setGeometry(0, 0, width(), kToolBarHeight);
+    QWidget::resizeEvent(event);
+}

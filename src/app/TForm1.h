@@ -1,0 +1,67 @@
+#pragma once
+// The main window: toolbar, gift list, total label and info button, with the commands
+// that act on the list. The gifts and the total's caption live in the window's component
+// tree (Tree()); the widgets only show it.
+#include "components/Form1Tree.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class TForm2;
+class TListViewWidget;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // formCreateHook runs inside FormCreate, where the gift list file is loaded.
+    explicit TForm1(std::function<void()> formCreateHook = {});
+    ~TForm1() override;
+
+    TForm1Tree& Tree() { return m_tree; }
+
+    QWidget* ToolBar1;
+    QToolButton* ToolButton1;
+    QToolButton* ToolButton2;
+    QFrame* ToolButton3;
+    QToolButton* ToolButton5;
+    TListViewWidget* ListView1;
+    QLabel* Label1;
+    QPushButton* BitBtn1;
+
+    // The gift properties dialog, set by start-up once it exists.
+    TForm2* Form2 = nullptr;
+    // Runs inside FormClose, where the gift list file is saved; a failure keeps the
+    // window open.
+    std::function<void()> FormCloseHook;
+
+    void FormCreate();
+    void FormClose();
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton5Click();
+    void ListView1DblClick();
+    void BitBtn1Click();
+
+    // The info box's five lines, joined by CR LF.
+    static std::string InfoText();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ShowLabel1Caption();
+    void FixSize(bool fixed);
+
+    TForm1Tree m_tree;
+    std::function<void()> m_formCreateHook;
+};
