@@ -18,3 +18,7 @@ inline constexpr int kExitUsage = 2;
 int RunText2Bin(const TArguments& arguments);
 // Component stream to component text: bin2text [IN [OUT]].
 int RunBin2Text(const TArguments& arguments);
+// The gifts of a gift list file and their total: show [--decimal C] FILE.
+int RunShow(const TArguments& arguments);
+// A gift list file written back as the program writes it: resave [IN [OUT]].
+int RunResave(const TArguments& arguments);

@@ -30,6 +30,16 @@ constexpr TCommand kCommands[] = {
      "Wandelt einen Komponenten-Stream in Komponententext um, so wie das Programm\n"
      "die Geschenklisten-Datei schreibt.\n",
      RunBin2Text},
+    {"show", "show [--decimal C] FILE",
+     "Zeigt die Geschenke einer Geschenklisten-Datei, eines je Zeile (Texte durch\n"
+     "Tabulatoren getrennt), und als letzte Zeile die Summe, wie das Programm sie nach\n"
+     "dem Start zeigt. C ist das Dezimaltrennzeichen (sonst das der Regionaleinstellung).\n"
+     "Scheitern Laden oder Summe, zeigt es trotzdem die Liste und die Summe.\n",
+     RunShow},
+    {"resave", "resave [IN [OUT]]",
+     "Liest eine Geschenklisten-Datei wie das Programm beim Start und schreibt sie so,\n"
+     "wie das Programm sie beim Beenden schreibt.\n",
+     RunResave},
 };
 
 constexpr std::string_view kNotes =

@@ -1,0 +1,112 @@
+// show: the gifts of a gift list file and their total, as the program shows them after
+// start-up.
+#include "Commands.h"
+#include "ToolFiles.h"
+
+#include "base/Failures.h"
+#include "base/Win1252.h"
+#include "components/Form1Tree.h"
+#include "numtext/NumberText.h"
+#include "persist/RecordText.h"
+#include "persist/TMemoryStream.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// One text of a gift, escaped so that a gift stays on one line.
+void AppendEscaped(std::string& line, std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        default:
+            if (byte < 32) {
+                line += "\\x";
+                line += kHexDigits[byte >> 4];
+                line += kHexDigits[byte & 15];
+            } else {
+                line += c;
+            }
+        }
+    }
+}
+
+// The decimal separator of --decimal: exactly one Windows-1252 character.
+char DecimalArgument(const std::string& argument) {
+    const std::string bytes = Utf8ToWin1252(argument, '\0');
+    if (bytes.size() != 1 || bytes[0] == '\0')
+        throw TUsageError();
+    return bytes[0];
+}
+
+} // namespace
+
+int RunShow(const TArguments& arguments) {
+    std::optional<char> decimal;
+    std::optional<std::string> path;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--decimal" && !decimal && i + 1 < arguments.size())
+            decimal = DecimalArgument(arguments[++i]);
+        else if (!path && !argument.empty() && (argument[0] != '-' || argument == "-"))
+            path = argument;
+        else
+            throw TUsageError();
+    }
+    if (!path)
+        throw TUsageError();
+    LoadNumberFormat();
+    if (decimal)
+        NumberFormat.DecimalSeparator = *decimal;
+
+    TMemoryStream input;
+    ReadWholeInput(*path, input); // a missing file is the tool's failure, not an empty list
+
+    // As at start-up: the text applied to the designed list, then the total.
+    TForm1Tree form;
+    std::optional<std::string> failure;
+    try {
+        LoadRecordFromText(input, form.ListView1);
+        form.UpdateTotal();
+    } catch (const Exception& e) {
+        failure = e.Message();
+    }
+
+    std::string out;
+    const TListView& list = form.ListView1;
+    for (int i = 0; i < list.ItemCount(); ++i) {
+        const TListItem& item = list.Item(i);
+        AppendEscaped(out, item.Caption);
+        for (const std::string& text : item.SubItems) {
+            out += '\t';
+            AppendEscaped(out, text);
+        }
+        out += '\n';
+    }
+    out += form.Label1Caption();
+    out += '\n';
+    const std::string utf8 = Win1252ToUtf8(out);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+
+    if (failure) {
+        PrintFailure(*failure);
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
