@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <string_view>
@@ -148,6 +149,9 @@ void TForm2::FormShow() {
     Edit1->setFocus(Qt::OtherFocusReason);
     // The edit may already hold the focus, in which case no focus event selects its text.
     Edit1->selectAll();
+    // A text set while the dialog was hidden can leave an update queued in the edit that
+    // clears the selection once the dialog runs; selecting again after it keeps the rule.
+    QMetaObject::invokeMethod(Edit1, &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 
 void TForm2::reject() {
