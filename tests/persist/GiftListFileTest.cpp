@@ -1,0 +1,350 @@
+#include "persist/GiftListFile.h"
+
+#include "base/Failures.h"
+#include "base/FormatMessage.h"
+#include "base/Messages.h"
+#include "components/Form1Tree.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kEmptyListText = "object ListView1: TListView\r\n"
+                                   "  Left = 8\r\n"
+                                   "  Top = 40\r\n"
+                                   "  Width = 564\r\n"
+                                   "  Height = 209\r\n"
+                                   "  Columns = <\r\n"
+                                   "    item\r\n"
+                                   "      Caption = 'Geschenk'\r\n"
+                                   "      Width = 130\r\n"
+                                   "    end\r\n"
+                                   "    item\r\n"
+                                   "      Caption = 'F\xFC"
+                                   "r wen'\r\n"
+                                   "      Width = 90\r\n"
+                                   "    end\r\n"
+                                   "    item\r\n"
+                                   "      Caption = 'Schon besorgt'\r\n"
+                                   "      Width = 90\r\n"
+                                   "    end\r\n"
+                                   "    item\r\n"
+                                   "      Caption = 'Zu besorgen wo'\r\n"
+                                   "      Width = 100\r\n"
+                                   "    end\r\n"
+                                   "    item\r\n"
+                                   "      Caption = 'Info'\r\n"
+                                   "      Width = 100\r\n"
+                                   "    end\r\n"
+                                   "    item\r\n"
+                                   "      Caption = 'Preis'\r\n"
+                                   "    end>\r\n"
+                                   "  RowSelect = True\r\n"
+                                   "  TabOrder = 0\r\n"
+                                   "  ViewStyle = vsReport\r\n"
+                                   "end\r\n";
+
+void AddGift(TListView& list, const std::vector<std::string>& texts) {
+    int i = list.AppendItem();
+    list.SetCaption(i, texts[0]);
+    for (std::size_t k = 1; k < texts.size(); ++k)
+        list.AddSubItem(i, texts[k]);
+}
+
+// A gift list file in a temporary folder, as if the executable lived there.
+struct TFixture {
+    TTempDir dir;
+    std::string folder = dir.Path().string() + "/";
+    TGiftListFile file{[this] { return folder; }};
+    fs::path path = dir / "Geschenke.wkx";
+    TForm1Tree tree;
+
+    std::string Message(std::string_view format) const {
+        return FormatMessage(format, path.string());
+    }
+};
+
+// Runs the body in a child process and gives its exit code. With asOrdinaryUser the child
+// becomes the user "nobody" when the tests run as root: root may write any file, so
+// permissions only show as an ordinary user.
+int RunInChild(const std::function<int()>& body, bool asOrdinaryUser) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (asOrdinaryUser && geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(90);
+        }
+        int code = 91;
+        try {
+            code = body();
+        } catch (...) {
+            code = 92;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 93;
+}
+
+} // namespace
+
+TEST(GiftListFile, FolderOfTheExecutable) {
+    const struct {
+        const char* exe;
+        const char* folder;
+    } cases[] = {{"/opt/wk/bin/wichtelkiste", "/opt/wk/bin/"},
+                 {"/wichtelkiste", "/"},
+                 {"/a//wichtelkiste", "/a/"},
+                 {"/Gr\xC3\xBC"
+                  "n/w",
+                  "/Gr\xC3\xBC"
+                  "n/"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FolderOfPath(c.exe), c.folder) << c.exe;
+    std::string own = ExecutableFolder();
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own.back(), '/');
+    EXPECT_TRUE(fs::exists(own + "wk_persist_tests"));
+}
+
+TEST(GiftListFile, FirstStartWithoutFileThenCloseCreatesIt) {
+    TFixture f;
+    EXPECT_FALSE(f.file.LoadGiftList(f.tree.ListView1));
+    EXPECT_EQ(f.file.DataDir(), f.folder);
+    EXPECT_EQ(f.tree.ListView1.ItemCount(), 0);
+    EXPECT_EQ(f.tree.Label1Caption(), "= 0.00 DM");
+    f.file.SaveGiftList(f.tree.ListView1);
+    EXPECT_EQ(ReadFileBytes(f.path), kEmptyListText);
+    EXPECT_EQ(fs::status(f.path).permissions() & fs::perms::owner_write, fs::perms::owner_write);
+    // Nothing else is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(GiftListFile, GiftsSurviveAndTheTextComesBackByteForByte) {
+    TFixture f;
+    AddGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "Buchladen", "", "12,50"});
+    AddGift(f.tree.ListView1, {"Schal", "Ben", "Nein", "Markt", "rot", "8"});
+    f.file.SaveGiftList(f.tree.ListView1);
+    const std::string written = ReadFileBytes(f.path);
+    EXPECT_EQ(written.size(), 836u);
+
+    TFixture g;
+    g.folder = f.folder;
+    TGiftListFile second([&] { return f.folder; });
+    ASSERT_TRUE(second.LoadGiftList(g.tree.ListView1));
+    ASSERT_EQ(g.tree.ListView1.ItemCount(), 2);
+    EXPECT_EQ(g.tree.ListView1.Item(1).Caption, "Schal");
+    EXPECT_EQ(g.tree.ListView1.SubItem(1, 3), "rot");
+    second.SaveGiftList(g.tree.ListView1);
+    EXPECT_EQ(ReadFileBytes(f.path), written);
+    EXPECT_FALSE(fs::exists(f.dir / "Geschenke.wkx.bak"));
+}
+
+TEST(GiftListFile, AnEmptyListIsWrittenAndReadBack) {
+    TFixture f;
+    WriteFileBytes(f.path, kEmptyListText);
+    ASSERT_TRUE(f.file.LoadGiftList(f.tree.ListView1));
+    f.tree.UpdateTotal();
+    EXPECT_EQ(f.tree.Label1Caption(), "= 0 DM");
+}
+
+TEST(GiftListFile, ZeroByteFileFailsWithTheParsersMessage) {
+    TFixture f;
+    WriteFileBytes(f.path, "");
+    try {
+        f.file.LoadGiftList(f.tree.ListView1);
+        FAIL() << "no failure";
+    } catch (const EParserError& e) {
+        EXPECT_EQ(e.Message(), "OBJECT erwartet in Zeile 1");
+    }
+    EXPECT_EQ(f.tree.ListView1.ItemCount(), 0);
+    EXPECT_EQ(f.tree.ListView1.ColumnCount(), 6);
+    EXPECT_EQ(f.tree.Label1Caption(), "= 0.00 DM");
+}
+
+TEST(GiftListFile, AFileThatFailedToLoadIsKeptAtTheNextSave) {
+    TFixture f;
+    const std::string broken = "object ListView1: TListView\r\n  Left = \r\n";
+    WriteFileBytes(f.path, broken);
+    EXPECT_THROW(f.file.LoadGiftList(f.tree.ListView1), EParserError);
+    WriteFileBytes(f.dir / "Geschenke.wkx.bak", "older");
+    f.file.SaveGiftList(f.tree.ListView1);
+    EXPECT_EQ(ReadFileBytes(f.dir / "Geschenke.wkx.bak"), "older");
+    EXPECT_EQ(ReadFileBytes(f.dir / "Geschenke.wkx.bak2"), broken);
+    EXPECT_EQ(ReadFileBytes(f.path), kEmptyListText);
+    // Only the first save keeps a copy.
+    f.file.SaveGiftList(f.tree.ListView1);
+    EXPECT_FALSE(fs::exists(f.dir / "Geschenke.wkx.bak3"));
+}
+
+TEST(GiftListFile, TextAfterTheFinalEndIsIgnoredButKept) {
+    TFixture f;
+    const std::string text = kEmptyListText + "object Rest: TRest\r\nend\r\n";
+    WriteFileBytes(f.path, text);
+    ASSERT_TRUE(f.file.LoadGiftList(f.tree.ListView1));
+    f.file.SaveGiftList(f.tree.ListView1);
+    EXPECT_EQ(ReadFileBytes(f.dir / "Geschenke.wkx.bak"), text);
+    EXPECT_EQ(ReadFileBytes(f.path), kEmptyListText);
+}
+
+TEST(GiftListFile, TrailingBlanksAreNotUnreadText) {
+    TFixture f;
+    WriteFileBytes(f.path, kEmptyListText + "\r\n  \r\n");
+    ASSERT_TRUE(f.file.LoadGiftList(f.tree.ListView1));
+    f.file.SaveGiftList(f.tree.ListView1);
+    EXPECT_FALSE(fs::exists(f.dir / "Geschenke.wkx.bak"));
+}
+
+TEST(GiftListFile, AFolderNamedLikeTheFileIsAbsentAndCannotBeReplaced) {
+    TFixture f;
+    fs::create_directory(f.path);
+    EXPECT_FALSE(f.file.LoadGiftList(f.tree.ListView1));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            f.file.SaveGiftList(f.tree.ListView1);
+            FAIL() << "no failure";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), f.Message(Msg::FCreateError));
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(f.path));
+}
+
+TEST(GiftListFile, AFileHeldByAnotherCopyCannotBeOpened) {
+    TFixture f;
+    WriteFileBytes(f.path, kEmptyListText);
+    int other = open(f.path.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    try {
+        f.file.LoadGiftList(f.tree.ListView1);
+        FAIL() << "no failure";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), f.Message(Msg::FOpenError));
+    }
+    EXPECT_THROW(f.file.SaveGiftList(f.tree.ListView1), EFCreateError);
+    close(other);
+    EXPECT_EQ(ReadFileBytes(f.path), kEmptyListText);
+}
+
+TEST(GiftListFile, AFifoIsRefusedInsteadOfHangingTheStart) {
+    TFixture f;
+    ASSERT_EQ(mkfifo(f.path.c_str(), 0644), 0);
+    EXPECT_THROW(f.file.LoadGiftList(f.tree.ListView1), EFOpenError);
+    EXPECT_THROW(f.file.SaveGiftList(f.tree.ListView1), EFCreateError);
+}
+
+TEST(GiftListFile, ASymbolicLinkStaysALinkToTheNewText) {
+    TFixture f;
+    fs::create_directory(f.dir / "real");
+    WriteFileBytes(f.dir / "real" / "list.wkx", kEmptyListText);
+    fs::create_symlink("real/list.wkx", f.path);
+    ASSERT_TRUE(f.file.LoadGiftList(f.tree.ListView1));
+    AddGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "", "", "1"});
+    f.file.SaveGiftList(f.tree.ListView1);
+    EXPECT_TRUE(fs::is_symlink(f.path));
+    EXPECT_NE(ReadFileBytes(f.dir / "real" / "list.wkx").find("Items.Data"), std::string::npos);
+}
+
+TEST(GiftListFile, TheOldFilesPermissionsAreKept) {
+    TFixture f;
+    WriteFileBytes(f.path, kEmptyListText);
+    fs::permissions(f.path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(f.file.LoadGiftList(f.tree.ListView1));
+    f.file.SaveGiftList(f.tree.ListView1);
+    EXPECT_EQ(fs::status(f.path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(GiftListFile, AFailureWhileWritingLeavesTheOldFileWhole) {
+    TFixture f;
+    AddGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "", "", "1"});
+    f.file.SaveGiftList(f.tree.ListView1);
+    const std::string before = ReadFileBytes(f.path);
+    for (int i = 0; i < 2000; ++i)
+        AddGift(f.tree.ListView1, {"Geschenk", "Jemand", "Nein", "Laden", "Info", "1"});
+    // A file size limit makes the writes fail part-way, as a full disk would.
+    int code = RunInChild(
+        [&] {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                f.file.SaveGiftList(f.tree.ListView1);
+            } catch (const EWriteError& e) {
+                return e.Message() == Msg::WriteError ? 0 : 2;
+            }
+            return 1;
+        },
+        false);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFileBytes(f.path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.Path()), fs::directory_iterator()), 1);
+}
+
+// The permission cases run as an ordinary user in a folder that user can reach.
+TEST(GiftListFile, AReadOnlyFileLoadsButEveryCloseFails) {
+    TFixture f;
+    fs::permissions(f.dir.Path(), fs::perms::all);
+    WriteFileBytes(f.path, kEmptyListText);
+    fs::permissions(f.path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    int code = RunInChild(
+        [&] {
+            TForm1Tree tree;
+            TGiftListFile file([&] { return f.folder; });
+            if (!file.LoadGiftList(tree.ListView1))
+                return 1;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                try {
+                    file.SaveGiftList(tree.ListView1);
+                    return 2;
+                } catch (const EFCreateError& e) {
+                    if (e.Message() != f.Message(Msg::FCreateError))
+                        return 3;
+                }
+            }
+            return 0;
+        },
+        true);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFileBytes(f.path), kEmptyListText);
+}
+
+TEST(GiftListFile, AFolderWithoutWriteAccessFailsAtEveryClose) {
+    TFixture f;
+    fs::permissions(f.dir.Path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    int code = RunInChild(
+        [&] {
+            TForm1Tree tree;
+            TGiftListFile file([&] { return f.folder; });
+            if (file.LoadGiftList(tree.ListView1))
+                return 1;
+            try {
+                file.SaveGiftList(tree.ListView1);
+                return 2;
+            } catch (const EFCreateError& e) {
+                return e.Message() == f.Message(Msg::FCreateError) ? 0 : 3;
+            }
+        },
+        true);
+    fs::permissions(f.dir.Path(), fs::perms::owner_all);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(fs::exists(f.path));
+}
