@@ -14,36 +14,108 @@ namespace {
 constexpr int ExponentDigitCap = 500;
 // From this scale down the value is zero whatever the digits (the tables end at 10^4608).
 constexpr std::int64_t ZeroScale = -5120;
+// Up to this scale one factor of the first table, exact up to 10^27, scales the digits.
+constexpr std::int64_t ExactFactorScale = 27;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The decimal integer of all mantissa digits, accumulated as D = D * 10 + digit with each
-// step rounded to the extended format. While D fits 64 bits every step is exact, so the
-// integer sum gives the identical value and the float steps start only after that.
-class TDigitAccumulator {
-public:
-    void Add(int digit) {
-        if (!m_inFloat) {
+// What the scan found; the scan itself does no floating-point work.
+struct TScan {
+    bool valid = false;
+    bool negative = false;
+    const char* integerDigits = nullptr; // the digits before the separator
+    const char* integerEnd = nullptr;
+    const char* fractionDigits = nullptr; // the digits after it
+    const char* fractionEnd = nullptr;
+    std::uint64_t digitValue = 0; // all digits as one integer, when it fits 64 bits
+    bool digitValueFits = true;
+    int exponent = 0;
+};
+
+void AddDigit(TScan& scan, char c) {
+    std::uint64_t next;
+    if (scan.digitValueFits && !__builtin_mul_overflow(scan.digitValue, std::uint64_t{10}, &next) &&
+        !__builtin_add_overflow(next, static_cast<std::uint64_t>(c - '0'), &next))
+        scan.digitValue = next;
+    else
+        scan.digitValueFits = false;
+}
+
+TScan Scan(const char* p, const char* const end, char separator) {
+    TScan scan;
+    while (p < end && *p == ' ')
+        ++p;
+    if (p < end && (*p == '+' || *p == '-')) {
+        scan.negative = *p == '-';
+        ++p;
+    }
+    bool tookSomething = false;
+    scan.integerDigits = p;
+    while (p < end && IsDigit(*p)) {
+        AddDigit(scan, *p++);
+        tookSomething = true;
+    }
+    scan.integerEnd = p;
+    scan.fractionDigits = scan.fractionEnd = p;
+    if (p < end && *p == separator && separator != '\0') {
+        ++p;
+        tookSomething = true;
+        scan.fractionDigits = p;
+        while (p < end && IsDigit(*p))
+            AddDigit(scan, *p++);
+        scan.fractionEnd = p;
+    }
+    if (!tookSomething)
+        return scan;
+
+    if (p < end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p < end && (*p == '+' || *p == '-')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        while (p < end && IsDigit(*p) && scan.exponent < ExponentDigitCap)
+            scan.exponent = scan.exponent * 10 + (*p++ - '0');
+        if (negativeExponent)
+            scan.exponent = -scan.exponent;
+    }
+    while (p < end && *p == ' ')
+        ++p;
+    // The text ends at its end or at its first NUL.
+    scan.valid = p == end || *p == '\0';
+    return scan;
+}
+
+// D = D * 10 + digit over all digits, each multiplication and addition rounded to the
+// extended format. While D fits 64 bits every step is exact, so the integer steps give
+// the identical value and the float steps start only after that.
+long double AccumulateDigits(const TScan& scan) {
+    std::uint64_t integer = 0;
+    long double value = 0;
+    bool inFloat = false;
+    auto add = [&](char c) {
+        const int digit = c - '0';
+        if (!inFloat) {
             std::uint64_t next;
-            if (!__builtin_mul_overflow(m_integer, std::uint64_t{10}, &next) &&
+            if (!__builtin_mul_overflow(integer, std::uint64_t{10}, &next) &&
                 !__builtin_add_overflow(next, static_cast<std::uint64_t>(digit), &next)) {
-                m_integer = next;
+                integer = next;
                 return;
             }
-            m_inFloat = true;
-            m_float = static_cast<long double>(m_integer);
+            inFloat = true;
+            value = static_cast<long double>(integer);
         }
-        m_float = m_float * 10 + digit;
-    }
-    long double Value() const { return m_inFloat ? m_float : static_cast<long double>(m_integer); }
-
-private:
-    std::uint64_t m_integer = 0;
-    long double m_float = 0;
-    bool m_inFloat = false;
-};
+        value = value * 10 + digit;
+    };
+    for (const char* p = scan.integerDigits; p < scan.integerEnd; ++p)
+        add(*p);
+    for (const char* p = scan.fractionDigits; p < scan.fractionEnd; ++p)
+        add(*p);
+    return inFloat ? value : static_cast<long double>(integer);
+}
 
 // D × 10^scale (or D / 10^-scale) through the three tabulated factors, in this order.
 long double Scale(long double d, std::int64_t scale) {
@@ -70,66 +142,33 @@ long double Scale(long double d, std::int64_t scale) {
 bool TryParseNumberIn(TFloatEnvironment& /*environment*/, std::string_view text,
                       long double& value) {
     using namespace FloatControl;
-    // The text ends at its end or at its first NUL; NUL matches no class below, so the
-    // scan stops there by itself and only the final check has to accept it as the end.
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const char separator = NumberFormat.DecimalSeparator;
+    const TScan scan = Scan(text.data(), text.data() + text.size(), NumberFormat.DecimalSeparator);
+    if (!scan.valid)
+        return false;
+    const std::int64_t scale = scan.exponent - (scan.fractionEnd - scan.fractionDigits);
 
-    while (p < end && *p == ' ')
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
+    // Digits that fit 64 bits and one exact factor: below 2^64 × 10^27 and, divided, at
+    // least 10^-27, so no overflow, underflow or invalid operation can happen and no flag
+    // needs reading. The operations are the same as below, so are the bits.
+    if (scan.digitValueFits && scale >= -ExactFactorScale && scale <= ExactFactorScale) {
+        long double result = static_cast<long double>(scan.digitValue);
+        if (scale > 0)
+            result *= PowersOfTen::Ones[scale];
+        else if (scale < 0)
+            result /= PowersOfTen::Ones[-scale];
+        value = scan.negative ? -result : result;
+        return true;
     }
 
     // Flags the caller still has pending are set aside so that only this computation's
-    // flags are judged; they are put back afterwards.
+    // flags are judged; they are put back afterwards. The digits are loaded from memory
+    // after this point, so the computation cannot start before it.
     const std::uint16_t pendingFlags = X87StatusWord() & FailureFlags;
     if (pendingFlags != 0)
         ClearX87Flags();
-
-    TDigitAccumulator digits;
-    bool tookSomething = false;
-    while (p < end && IsDigit(*p)) {
-        digits.Add(*p++ - '0');
-        tookSomething = true;
-    }
-    std::int64_t fractionDigits = 0;
-    if (p < end && *p == separator && separator != '\0') {
-        ++p;
-        tookSomething = true;
-        while (p < end && IsDigit(*p)) {
-            digits.Add(*p++ - '0');
-            ++fractionDigits;
-        }
-    }
-
-    bool valid = tookSomething;
-    int exponent = 0;
-    if (valid && p < end && (*p == 'E' || *p == 'e')) {
-        ++p;
-        bool negativeExponent = false;
-        if (p < end && (*p == '+' || *p == '-')) {
-            negativeExponent = *p == '-';
-            ++p;
-        }
-        while (p < end && IsDigit(*p) && exponent < ExponentDigitCap)
-            exponent = exponent * 10 + (*p++ - '0');
-        if (negativeExponent)
-            exponent = -exponent;
-    }
-    while (p < end && *p == ' ')
-        ++p;
-    valid = valid && (p == end || *p == '\0');
-
-    long double result = 0;
-    if (valid) {
-        result = Scale(digits.Value(), exponent - fractionDigits);
-        if (negative)
-            result = -result;
-    }
+    long double result = Scale(AccumulateDigits(scan), scale);
+    if (scan.negative)
+        result = -result;
     // The flags are read after the result has been stored as extended.
     asm volatile("" : "+m"(result));
     const std::uint16_t flags = X87StatusWord() & FailureFlags;
@@ -137,7 +176,7 @@ bool TryParseNumberIn(TFloatEnvironment& /*environment*/, std::string_view text,
         ClearX87Flags();
     if (pendingFlags != 0)
         SetX87Flags(pendingFlags);
-    if (!valid || (flags & (OverflowFlag | InvalidFlag)) != 0)
+    if ((flags & (OverflowFlag | InvalidFlag)) != 0)
         return false;
     value = result;
     return true;

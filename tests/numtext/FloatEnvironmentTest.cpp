@@ -168,10 +168,14 @@ TEST(FloatEnvironment, ParseInsideAnEnvironmentKeepsTheCallersFlagsApart) {
     EXPECT_EQ(X87StatusWord() & FailureFlags, 0) << "a failed parse leaves no failure flag";
     EXPECT_NO_THROW(environment.Check());
 
-    volatile long double overflowed = g_huge * 2; // the caller's own overflow, not yet checked
-    (void)overflowed;
-    ASSERT_TRUE(TryParseNumberIn(environment, "12,5", value))
-        << "the caller's flag is not the parse's";
-    EXPECT_EQ(value, 12.5L);
-    EXPECT_THROW(environment.Check(), EOverflow) << "the parse must not swallow the caller's flag";
+    // A short price and one that needs the checked computation.
+    for (const char* text : {"12,5", "1E40"}) {
+        volatile long double overflowed = g_huge * 2; // the caller's own overflow, not yet checked
+        (void)overflowed;
+        ASSERT_TRUE(TryParseNumberIn(environment, text, value))
+            << text << ": the caller's flag is not the parse's";
+        EXPECT_EQ(value, ParseNumber(text));
+        EXPECT_THROW(environment.Check(), EOverflow)
+            << text << ": the parse must not swallow the caller's flag";
+    }
 }
