@@ -27,3 +27,12 @@ void LoadNumberFormat() {
     }
     NumberFormat = format;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// glibc's newlocale keeps its copy of LOCPATH without ever freeing it (only when LOCPATH
+// is set, as the tests do); the leak checker is told so instead of failing every program
+// that reads the symbols.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
+#endif
