@@ -1,0 +1,22 @@
+// Number text: any bytes parse or fail cleanly under both separators, and what parses
+// formats; the floating-point state is left as it was.
+#include "numtext/NumberText.h"
+
+#include <cfenv>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (char separator : {'.', ','}) {
+        NumberFormat.DecimalSeparator = separator;
+        long double value = 0;
+        if (TryParseNumber(text, value))
+            (void)FormatNumber(value);
+        if (std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT) != 0)
+            std::abort();
+    }
+    NumberFormat.DecimalSeparator = '.';
+    return 0;
+}
