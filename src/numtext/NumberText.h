@@ -33,6 +33,8 @@ struct TDecimalForm {
     bool Negative = false;
     char Digits[21] = {}; // NUL-terminated, no leading or trailing "0"
 };
+// precision is taken between 1 and 18. Encodings the processor does not produce (an
+// integer bit clear with a non-zero exponent, a pseudo-infinity) give the NaN form.
 TDecimalForm ToDecimalForm(long double value, int precision);
 
 // General format with 15 significant digits and NumberFormat.DecimalSeparator.
@@ -50,8 +52,9 @@ public:
     TFloatEnvironment(const TFloatEnvironment&) = delete;
     TFloatEnvironment& operator=(const TFloatEnvironment&) = delete;
 
-    // Raises EOverflow, EZeroDivide or EInvalidOp when the matching status flag was set
-    // since the construction or the last check, and clears the flags.
+    // Raises EOverflow, EZeroDivide or EInvalidOp (x87 or SSE) when the matching status
+    // flag was set since the construction or the last check, clearing the flags first.
+    // Underflow, denormal and inexact flags are no failures; the destructor drops them.
     void Check();
 
 private:
@@ -61,7 +64,8 @@ private:
 };
 
 // As TryParseNumber, for callers that already hold a TFloatEnvironment (a loop over many
-// prices sets the environment up once). The status flags are clear on return.
+// prices sets the environment up once). It leaves no overflow, division or invalid flag
+// of its own behind, and such flags the caller had pending are still set on return.
 bool TryParseNumberIn(TFloatEnvironment& environment, std::string_view text, long double& value);
 // Raises EConvertError "'%s' ist kein gültiger Gleitkommawert" for text.
 [[noreturn]] void RaiseInvalidFloat(std::string_view text);
