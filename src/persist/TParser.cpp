@@ -88,12 +88,23 @@ private:
 } // namespace
 
 TParser::TParser(TStream& input) : m_input(input) {
-    Refill();
-    Advance();
+    try {
+        Refill();
+        Advance();
+    } catch (...) {
+        // No destructor runs for a parser that failed to start: move the input back here.
+        RestoreInput();
+        throw;
+    }
 }
 
 TParser::~TParser() {
-    // The input stands after the last byte read into the buffer.
+    RestoreInput();
+}
+
+// The input stands after the last byte read into the buffer; move it back to the start
+// of the current token.
+void TParser::RestoreInput() noexcept {
     try {
         m_input.Seek(m_tokenOffset - (m_bufferOffset + m_bufferEnd), TSeekOrigin::Current);
     } catch (...) {

@@ -60,6 +60,7 @@ public:
 
 private:
     void Refill();
+    void RestoreInput() noexcept;
     void SkipBlanks();
     void ScanString();
 

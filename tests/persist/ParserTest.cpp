@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 class TTextStream : public TMemoryStream {
 public:
     explicit TTextStream(std::string_view text) {
@@ -383,4 +385,11 @@ TEST(Parser, ReleaseLeavesInputAtCurrentToken) {
         },
         EParserError);
     EXPECT_EQ(input.Position(), 5005);
+    // And when the very first token fails.
+    for (std::string text : {"  'open"s, "   "s + std::string(5000, 'x')}) {
+        TTextStream first("ab" + text);
+        first.SetPosition(2);
+        EXPECT_THROW(TParser{first}, EParserError);
+        EXPECT_EQ(first.Position(), text[3] == 'x' ? 2 : 4);
+    }
 }
