@@ -66,7 +66,8 @@ inline TModalRun RunModal(TForm2& form, const std::function<void()>& open,
         if (!form.isVisible())
             return;
         run.Shown = true;
-        run.Active = QTest::qWaitForWindowActive(&form);
+        // The platform reports the activation later than the showing.
+        run.Active = QTest::qWaitFor([&] { return form.isActiveWindow(); });
         script();
         if (form.isVisible()) {
             run.LeftOpen = true;
