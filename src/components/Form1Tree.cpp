@@ -49,7 +49,7 @@ void TForm1Tree::UpdateTotal() {
         if (!TryParseNumberIn(environment, price, value))
             RaiseInvalidFloat(price);
         sum += value;
-        environment.Check();
+        environment.CheckResult(sum);
     }
     SetLabel1Caption("= " + FormatNumber(sum) + " DM");
 }

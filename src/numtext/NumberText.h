@@ -56,6 +56,12 @@ public:
     // flag was set since the construction or the last check, clearing the flags first.
     // Underflow, denormal and inexact flags are no failures; the destructor drops them.
     void Check();
+    // Check for the operation that produced result: the result is stored first, so the
+    // compiler cannot move that operation after the flags are read.
+    void CheckResult(const long double& result) {
+        asm volatile("" : : "m"(result));
+        Check();
+    }
 
 private:
     std::uint16_t m_savedControlWord;
