@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -28,6 +29,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, std::string_view caption, Q
     auto* label = new QLabel(ToQString(caption), parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
+    // The designed widths fit the designed font; a label grows to show its whole text.
+    rect.setWidth(std::max(rect.width(), label->fontMetrics().horizontalAdvance(label->text())));
     label->setGeometry(rect);
     return label;
 }

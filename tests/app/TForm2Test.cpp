@@ -105,11 +105,19 @@ private slots:
         QFETCH(QByteArray, caption);
         auto* control = m_form->findChild<QWidget*>(name);
         QVERIFY(control != nullptr);
-        QCOMPARE(control->geometry(), geometry);
         const QString expected = ToQString(caption.toStdString());
-        if (auto* label = qobject_cast<QLabel*>(control))
+        if (auto* label = qobject_cast<QLabel*>(control)) {
             QCOMPARE(label->text(), expected);
-        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            // A label keeps its place and grows, short of the edits, to show its whole text.
+            QCOMPARE(label->pos(), geometry.topLeft());
+            QCOMPARE(label->height(), geometry.height());
+            QVERIFY(label->width() >= geometry.width());
+            QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(expected));
+            QVERIFY(label->geometry().right() < 112);
+        } else {
+            QCOMPARE(control->geometry(), geometry);
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
             QCOMPARE(button->text(), expected); // no "&": no accelerator
         else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             QVERIFY(edit->text().isEmpty());
