@@ -59,6 +59,7 @@ QIcon ChangeGlyph() {
 }
 } // namespace
 
+// The glyphs are compiled into this static library; nothing else would pull them in.
 static void InitDialogResources() {
     Q_INIT_RESOURCE(dialog);
 }
