@@ -198,7 +198,7 @@ std::string TForm1::InfoText() {
     return "Wichtelkiste 2001\r\n"
            "Geplant, gezeichnet und programmiert in der Wichtelwerkstatt.\r\n"
            "\r\n"
-           "Entstanden als kleiner Helfer f\xFCr die Geschenkeplanung zu Weihnachten,\r\n"
+           "Entstanden als kleiner Helfer f\xFCr die Weihnachtszeit,\r\n"
            "neu gebaut mit C++ und Qt f\xFCr den Linux-Desktop.";
 }
 
