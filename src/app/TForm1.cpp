@@ -6,6 +6,7 @@
 #include "app/TForm2.h"
 #include "app/TListViewWidget.h"
 #include "numtext/NumberText.h"
+#include "persist/GiftListFile.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -43,8 +44,7 @@ QToolButton* MakeToolButton(QWidget* toolBar, const char* name, int left, const 
 }
 } // namespace
 
-TForm1::TForm1(std::function<void()> formCreateHook)
-    : QWidget(nullptr), m_formCreateHook(std::move(formCreateHook)) {
+TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList) {
     InitMainWindowResources();
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Wichtelkiste 2001"));
@@ -140,13 +140,15 @@ void TForm1::ShowLabel1Caption() {
 }
 
 void TForm1::FormCreate() {
-    if (m_formCreateHook)
-        m_formCreateHook();
+    // The total is computed only after a file was read without failure; otherwise the
+    // label keeps its designed text.
+    if (m_giftList && m_giftList->LoadGiftList(m_tree.ListView1))
+        m_tree.UpdateTotal();
 }
 
 void TForm1::FormClose() {
-    if (FormCloseHook)
-        FormCloseHook();
+    if (m_giftList)
+        m_giftList->SaveGiftList(m_tree.ListView1);
 }
 
 void TForm1::ToolButton1Click() {

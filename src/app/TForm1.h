@@ -6,21 +6,21 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QFrame;
 class QLabel;
 class QPushButton;
 class QToolButton;
 class TForm2;
+class TGiftListFile;
 class TListViewWidget;
 
 class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // formCreateHook runs inside FormCreate, where the gift list file is loaded.
-    explicit TForm1(std::function<void()> formCreateHook = {});
+    // giftList: the gift list file, loaded as the last step of the construction and saved
+    // at every close; none for a window that keeps no file.
+    explicit TForm1(TGiftListFile* giftList = nullptr);
     ~TForm1() override;
 
     TForm1Tree& Tree() { return m_tree; }
@@ -36,10 +36,6 @@ public:
 
     // The gift properties dialog, set by start-up once it exists.
     TForm2* Form2 = nullptr;
-    // Runs inside FormClose, where the gift list file is saved; a failure keeps the
-    // window open.
-    std::function<void()> FormCloseHook;
-
     void FormCreate();
     void FormClose();
     void ToolButton1Click();
@@ -63,5 +59,5 @@ private:
     void FixSize(bool fixed);
 
     TForm1Tree m_tree;
-    std::function<void()> m_formCreateHook;
+    TGiftListFile* m_giftList;
 };

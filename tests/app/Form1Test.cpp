@@ -285,45 +285,6 @@ private slots:
         QVERIFY(form.isEnabled());
     }
 
-    void CreateFailureIsShownAndStartupContinues() {
-        TBoxAnswerer answerer({QMessageBox::Ok});
-        TForm1 form([] { throw EReadError("Stream-Read-Fehler"); });
-        QCOMPARE(answerer.Seen.size(), 1u);
-        QCOMPARE(answerer.Seen[0].Text, QStringLiteral("Stream-Read-Fehler."));
-        QCOMPARE(form.Label1->text(), QStringLiteral("= 0.00 DM"));
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY(form.ListView1->isVisible());
-    }
-
-    void CloseFailureKeepsWindowOpen() {
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        int runs = 0;
-        form.FormCloseHook = [&] {
-            ++runs;
-            throw EFCreateError("Datei /tmp/Geschenke.wkx kann nicht erstellt werden");
-        };
-        {
-            TBoxAnswerer answerer({QMessageBox::Ok});
-            QVERIFY(!form.close());
-            QCOMPARE(answerer.Seen.size(), 1u);
-            QCOMPARE(answerer.Seen[0].Text,
-                     QStringLiteral("Datei /tmp/Geschenke.wkx kann nicht erstellt werden."));
-        }
-        QVERIFY(form.isVisible());
-        {
-            TBoxAnswerer answerer({QMessageBox::Ok});
-            QVERIFY(!form.close());
-        }
-        QCOMPARE(runs, 2);
-        form.FormCloseHook = [&] { ++runs; };
-        QVERIFY(form.close());
-        QCOMPARE(runs, 3);
-        QVERIFY(!form.isVisible());
-    }
-
     void LocaleChangeReloadsSeparator() {
         // The German locale is built into LOCPATH by the test set-up.
         const QByteArray oldLcAll = qgetenv("LC_ALL");

@@ -1,0 +1,146 @@
+// The main window with its gift list file: loaded when the window is created, the total
+// computed only after a successful load, saved at every close; failures in the error box.
+#include "app/Application.h"
+#include "app/TForm1.h"
+#include "app/TListViewWidget.h"
+#include "numtext/NumberText.h"
+#include "persist/GiftListFile.h"
+#include "support/BoxAnswerer.h"
+#include "support/TempDir.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The record of the designed list without gifts.
+std::string ListText() {
+    std::string text =
+        "object ListView1: TListView\r\n"
+        "  Left = 8\r\n  Top = 40\r\n  Width = 564\r\n  Height = 209\r\n"
+        "  Columns = <\r\n"
+        "    item\r\n      Caption = 'Geschenk'\r\n      Width = 130\r\n    end\r\n"
+        "    item\r\n      Caption = 'F\xFC"
+        "r wen'\r\n      Width = 90\r\n    end\r\n"
+        "    item\r\n      Caption = 'Schon besorgt'\r\n      Width = 90\r\n    end\r\n"
+        "    item\r\n      Caption = 'Zu besorgen wo'\r\n      Width = 100\r\n    end\r\n"
+        "    item\r\n      Caption = 'Info'\r\n      Width = 100\r\n    end\r\n"
+        "    item\r\n      Caption = 'Preis'\r\n    end>\r\n";
+    return text + "  RowSelect = True\r\n  TabOrder = 0\r\n  ViewStyle = vsReport\r\nend\r\n";
+}
+
+struct TFileFixture {
+    TTempDir dir;
+    std::string folder = dir.Path().string() + "/";
+    TGiftListFile file{[this] { return folder; }};
+    fs::path path = dir / "Geschenke.wkx";
+
+    // Writes a gift list file holding one gift per price, as a close would.
+    void StoreGifts(std::initializer_list<const char*> prices) {
+        TForm1Tree tree;
+        for (const char* price : prices) {
+            int i = tree.ListView1.AppendItem();
+            tree.ListView1.SetCaption(i, "Buch");
+            for (const char* text : {"Anna", "Ja", "", "", price})
+                tree.ListView1.AddSubItem(i, text);
+        }
+        TGiftListFile writer([this] { return folder; });
+        writer.SaveGiftList(tree.ListView1);
+    }
+};
+
+} // namespace
+
+class Form1GiftListFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { NumberFormat.DecimalSeparator = ','; }
+    void cleanup() { NumberFormat.DecimalSeparator = '.'; }
+
+    void FirstStartWithoutFileKeepsTheDesignedLabelAndTheCloseWritesTheFile() {
+        TFileFixture f;
+        TBoxAnswerer answerer;
+        TForm1 form(&f.file);
+        QCOMPARE(form.Label1->text(), QStringLiteral("= 0.00 DM"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.close());
+        QVERIFY(answerer.Seen.empty());
+        QCOMPARE(QByteArray::fromStdString(ReadFileBytes(f.path)),
+                 QByteArray::fromStdString(ListText()));
+    }
+
+    void AStoredListIsShownWithItsTotal() {
+        TFileFixture f;
+        f.StoreGifts({"12,50", "8"});
+        TForm1 form(&f.file);
+        QCOMPARE(form.Tree().ListView1.ItemCount(), 2);
+        QCOMPARE(form.ListView1->model()->rowCount(), 2);
+        QCOMPARE(form.Label1->text(), QStringLiteral("= 20,5 DM"));
+    }
+
+    void AnEmptyStoredListShowsTheZeroTotal() {
+        TFileFixture f;
+        WriteFileBytes(f.path, ListText());
+        TForm1 form(&f.file);
+        QCOMPARE(form.Tree().ListView1.ItemCount(), 0);
+        QCOMPARE(form.Label1->text(), QStringLiteral("= 0 DM"));
+    }
+
+    void CreateFailureIsShownAndStartupContinues() {
+        TFileFixture f;
+        WriteFileBytes(f.path, "");
+        TBoxAnswerer answerer({QMessageBox::Ok});
+        TForm1 form(&f.file);
+        QCOMPARE(answerer.Seen.size(), 1u);
+        QCOMPARE(answerer.Seen[0].Title, ApplicationTitle());
+        QCOMPARE(answerer.Seen[0].Text, QStringLiteral("OBJECT erwartet in Zeile 1."));
+        QCOMPARE(form.Label1->text(), QStringLiteral("= 0.00 DM"));
+        QCOMPARE(form.Tree().ListView1.ColumnCount(), 6);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.ListView1->isVisible());
+    }
+
+    void AStoredPriceThatIsNoNumberFailsTheTotalAfterTheListIsLoaded() {
+        TFileFixture f;
+        f.StoreGifts({"12.50"});
+        TBoxAnswerer answerer({QMessageBox::Ok});
+        TForm1 form(&f.file);
+        QCOMPARE(form.Tree().ListView1.ItemCount(), 1);
+        QCOMPARE(answerer.Seen.size(), 1u);
+        QCOMPARE(answerer.Seen[0].Text,
+                 QString::fromUtf8("'12.50' ist kein g\xC3\xBCltiger Gleitkommawert."));
+        QCOMPARE(form.Label1->text(), QStringLiteral("= 0.00 DM"));
+    }
+
+    void CloseFailureKeepsTheWindowOpenUntilTheSaveSucceeds() {
+        TFileFixture f;
+        fs::create_directory(f.path);
+        TForm1 form(&f.file);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QString message = QStringLiteral("Datei %1 kann nicht erstellt werden.")
+                                    .arg(QString::fromStdString(f.path.string()));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            TBoxAnswerer answerer({QMessageBox::Ok});
+            QVERIFY(!form.close());
+            QCOMPARE(answerer.Seen.size(), 1u);
+            QCOMPARE(answerer.Seen[0].Icon, QMessageBox::Critical);
+            QCOMPARE(answerer.Seen[0].Text, message);
+            QVERIFY(form.isVisible());
+        }
+        fs::remove(f.path);
+        QVERIFY(form.close());
+        QVERIFY(!form.isVisible());
+        QVERIFY(fs::is_regular_file(f.path));
+    }
+};
+
+QTEST_MAIN(Form1GiftListFileTest)
+#include "Form1GiftListFileTest.moc"
