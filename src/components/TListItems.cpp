@@ -156,6 +156,7 @@ void TListItems::ReadItemBlock(TStream& in) {
     // Now make the entries; the image indexes stay -1 when the block has no image section.
     p = kHeaderSize;
     const unsigned char* image = data + imagesAt;
+    m_owner.ReserveItems(std::max(count, 0)); // count is checked against the block's size
     for (std::int32_t i = 0; i < count; ++i) {
         const unsigned char* record = data + p;
         TListItem item;

@@ -83,6 +83,10 @@ public:
     void SetSubItemImage(int index, int k, std::int32_t imageIndex);
     void DeleteItem(int index); // afterwards no entry is selected
     void ClearItems();
+    // Room for this many more entries, so that a long list is appended without moves.
+    void ReserveItems(int count) {
+        m_items.reserve(m_items.size() + static_cast<std::size_t>(count));
+    }
     // Many changes at once: the observer hears one reset at the end instead of each change.
     void BeginItemsUpdate();
     void EndItemsUpdate();

@@ -35,4 +35,9 @@ void LoadNumberFormat() {
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:__argz_add_sep\n";
 }
+// Without this, every program that used the suppression would report so on its standard
+// error output at exit, which the command-line tool's tests rightly count as output.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 #endif
