@@ -1,5 +1,6 @@
 // Time from showing the list's view over a filled list control to its first finished
 // paint, on the offscreen platform.
+#include "GiftListFixture.h"
 #include "app/TListViewWidget.h"
 #include "components/Form1Tree.h"
 
@@ -27,22 +28,10 @@ protected:
     }
 };
 
-void Fill(TListView& list, int count) {
-    list.BeginItemsUpdate();
-    for (int i = 0; i < count; ++i) {
-        int index = list.AppendItem();
-        list.SetCaption(index, "Geschenk " + std::to_string(i));
-        for (const char* text : {"Anna", "Ja", "Kaufhaus", "rot, mit Schleife"})
-            list.AddSubItem(index, text);
-        list.AddSubItem(index, std::to_string(i % 100) + ".95");
-    }
-    list.EndItemsUpdate();
-}
-
 void BM_FillListControl(benchmark::State& state) {
     for (auto _ : state) {
         TForm1Tree tree;
-        Fill(tree.ListView1, static_cast<int>(state.range(0)));
+        FillGifts(tree.ListView1, static_cast<int>(state.range(0)));
         benchmark::DoNotOptimize(tree.ListView1.ItemCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -50,7 +39,7 @@ void BM_FillListControl(benchmark::State& state) {
 
 void BM_ShowToFirstPaint(benchmark::State& state) {
     TForm1Tree tree;
-    Fill(tree.ListView1, static_cast<int>(state.range(0)));
+    FillGifts(tree.ListView1, static_cast<int>(state.range(0)));
     tree.ListView1.SetSelected(static_cast<int>(state.range(0)) / 2);
     for (auto _ : state) {
         QElapsedTimer timer;

@@ -1,6 +1,7 @@
 // Writing and applying the list's record with 100,000 gifts (an item block of about
 // 6 MB): gifts per second, and the peak of heap memory in use during one operation
 // beyond what was in use before it (the list itself excluded).
+#include "GiftListFixture.h"
 #include "components/Form1Tree.h"
 #include "persist/PropertyStreaming.h"
 #include "persist/TMemoryStream.h"
@@ -65,18 +66,6 @@ namespace {
 
 constexpr int kGifts = 100000;
 
-void FillGifts(TListView& list) {
-    list.BeginItemsUpdate();
-    for (int i = 0; i < kGifts; ++i) {
-        TListItem item;
-        item.Caption = "Geschenk Nummer " + std::to_string(i);
-        item.SubItems = {"Anna", i % 2 ? "Ja" : "Nein", "Buchladen am Markt", "in rot", "12,50"};
-        item.SubItemImages.assign(item.SubItems.size(), -1);
-        list.AppendItem(std::move(item));
-    }
-    list.EndItemsUpdate();
-}
-
 // Starts a peak measurement at the memory now in use.
 std::int64_t StartPeak() {
     const std::int64_t now = g_inUse.load();
@@ -91,7 +80,7 @@ void ReportPeak(benchmark::State& state, std::int64_t peakBeyond) {
 
 void BM_StoreComponent(benchmark::State& state) {
     TForm1Tree form;
-    FillGifts(form.ListView1);
+    FillGifts(form.ListView1, kGifts);
     std::int64_t peakBeyond = 0;
     for (auto _ : state) {
         const std::int64_t base = StartPeak();
@@ -108,7 +97,7 @@ void BM_LoadComponent(benchmark::State& state) {
     TMemoryStream record;
     {
         TForm1Tree source;
-        FillGifts(source.ListView1);
+        FillGifts(source.ListView1, kGifts);
         StoreComponent(record, source.ListView1);
     }
     std::int64_t peakBeyond = 0;

@@ -2,6 +2,7 @@
 // loads the file and computes the total) and the dialog, up to the list's first finished
 // paint, on the offscreen platform; then the close's save. Reports the resident memory
 // the loaded list adds per gift.
+#include "GiftListFixture.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/TListViewWidget.h"
@@ -58,18 +59,9 @@ public:
         std::string pattern = (fs::temp_directory_path() / "wk-bench-XXXXXX").string();
         m_path = mkdtemp(pattern.data());
         TForm1Tree tree;
-        TListView& list = tree.ListView1;
-        list.BeginItemsUpdate();
-        for (int i = 0; i < gifts; ++i) {
-            int index = list.AppendItem();
-            list.SetCaption(index, "Geschenk " + std::to_string(i));
-            for (const char* text : {"Anna", "Ja", "Kaufhaus", "rot, mit Schleife"})
-                list.AddSubItem(index, text);
-            list.AddSubItem(index, std::to_string(i % 100) + ",95");
-        }
-        list.EndItemsUpdate();
+        FillGifts(tree.ListView1, gifts);
         TGiftListFile file([this] { return Folder(); });
-        file.SaveGiftList(list);
+        file.SaveGiftList(tree.ListView1);
     }
     ~TGiftFolder() { fs::remove_all(m_path); }
     std::string Folder() const { return m_path + "/"; }

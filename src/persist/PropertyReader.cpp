@@ -42,23 +42,6 @@ std::string ObjectName(TPersistent& object) {
     return object.ClassName();
 }
 
-// Counts one level of nesting for as long as it lives; fails beyond the limit, so that a
-// deeply nested record cannot exhaust the stack.
-class TNestingLevel {
-public:
-    explicit TNestingLevel(int& depth) : m_depth(depth) {
-        if (m_depth >= kMaxNestingDepth)
-            FailValue();
-        ++m_depth;
-    }
-    ~TNestingLevel() { --m_depth; }
-    TNestingLevel(const TNestingLevel&) = delete;
-    TNestingLevel& operator=(const TNestingLevel&) = delete;
-
-private:
-    int& m_depth;
-};
-
 // Follows a path of component names from start: parts separated by "." or "->", each
 // owned by the one before; "Owner" stays at the component reached so far.
 TComponent* FindComponentPath(TComponent& start, std::string_view path) {

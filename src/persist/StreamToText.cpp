@@ -60,22 +60,6 @@ private:
     // Strings of bytes (char) and of 16-bit units (char16_t) share the piece rules.
     template <typename Unit> void Quoted(const Unit* units, std::size_t length, int level);
 
-    // Counts one nested list, collection or child record for as long as it lives.
-    class TNesting {
-    public:
-        explicit TNesting(int& depth) : m_depth(depth) {
-            if (m_depth >= kMaxNestingDepth)
-                RaiseInvalidValue();
-            ++m_depth;
-        }
-        ~TNesting() { --m_depth; }
-        TNesting(const TNesting&) = delete;
-        TNesting& operator=(const TNesting&) = delete;
-
-    private:
-        int& m_depth;
-    };
-
     TReader& m_reader;
     TWriter& m_writer;
     int m_depth = 0;
@@ -131,7 +115,7 @@ void TTextRenderer::Component(int level) {
         PropertyLine(level + 1);
     m_reader.GetListEnd();
     while (!m_reader.AtEndMarker()) {
-        TNesting nesting(m_depth);
+        TNestingLevel nesting(m_depth);
         Component(level + 1);
     }
     m_reader.GetListEnd();
@@ -205,7 +189,7 @@ void TTextRenderer::Value(int level) {
 }
 
 void TTextRenderer::List(int level) {
-    TNesting nesting(m_depth);
+    TNestingLevel nesting(m_depth);
     m_reader.GetTag();
     Put("(");
     while (!m_reader.AtEndMarker()) {
@@ -218,7 +202,7 @@ void TTextRenderer::List(int level) {
 }
 
 void TTextRenderer::Collection(int level) {
-    TNesting nesting(m_depth);
+    TNestingLevel nesting(m_depth);
     m_reader.GetTag();
     Put("<");
     while (!m_reader.AtEndMarker()) {

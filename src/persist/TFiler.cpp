@@ -550,25 +550,11 @@ void TReader::DiscardProperty() {
     DiscardValue();
 }
 
-namespace {
-
-// Counts one level of nesting for as long as it lives.
-class TNestingLevel {
-public:
-    explicit TNestingLevel(int& depth) : m_depth(depth) {
-        if (m_depth >= kMaxNestingDepth)
-            RaiseInvalidValue();
-        ++m_depth;
-    }
-    ~TNestingLevel() { --m_depth; }
-    TNestingLevel(const TNestingLevel&) = delete;
-    TNestingLevel& operator=(const TNestingLevel&) = delete;
-
-private:
-    int& m_depth;
-};
-
-} // namespace
+TNestingLevel::TNestingLevel(int& depth) : m_depth(depth) {
+    if (m_depth >= kMaxNestingDepth)
+        RaiseInvalidValue();
+    ++m_depth;
+}
 
 void TReader::DiscardValue() {
     switch (GetTag()) {

@@ -44,6 +44,20 @@ inline constexpr int kFilerBufferSize = 4096;
 // Deepest nesting of lists, collections and child records any reader accepts.
 inline constexpr int kMaxNestingDepth = 256;
 
+// Counts one level of nesting on a reader's depth counter for as long as it lives; beyond
+// kMaxNestingDepth it raises EReadError "Ungültiger Wert der Eigenschaft", so that no input
+// can exhaust the stack.
+class TNestingLevel {
+public:
+    explicit TNestingLevel(int& depth);
+    ~TNestingLevel() { --m_depth; }
+    TNestingLevel(const TNestingLevel&) = delete;
+    TNestingLevel& operator=(const TNestingLevel&) = delete;
+
+private:
+    int& m_depth;
+};
+
 using TWideString = std::u16string;
 
 class TReader;
