@@ -6,6 +6,7 @@
 #include "numtext/NumberText.h"
 #include "persist/GiftListFile.h"
 #include "support/BoxAnswerer.h"
+#include "support/DesignedListText.h"
 #include "support/TempDir.h"
 
 #include <QLabel>
@@ -17,20 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The record of the designed list without gifts.
 std::string ListText() {
-    std::string text =
-        "object ListView1: TListView\r\n"
-        "  Left = 8\r\n  Top = 40\r\n  Width = 564\r\n  Height = 209\r\n"
-        "  Columns = <\r\n"
-        "    item\r\n      Caption = 'Geschenk'\r\n      Width = 130\r\n    end\r\n"
-        "    item\r\n      Caption = 'F\xFC"
-        "r wen'\r\n      Width = 90\r\n    end\r\n"
-        "    item\r\n      Caption = 'Schon besorgt'\r\n      Width = 90\r\n    end\r\n"
-        "    item\r\n      Caption = 'Zu besorgen wo'\r\n      Width = 100\r\n    end\r\n"
-        "    item\r\n      Caption = 'Info'\r\n      Width = 100\r\n    end\r\n"
-        "    item\r\n      Caption = 'Preis'\r\n    end>\r\n";
-    return text + "  RowSelect = True\r\n  TabOrder = 0\r\n  ViewStyle = vsReport\r\nend\r\n";
+    return std::string(kDesignedListText);
 }
 
 struct TFileFixture {

@@ -4,6 +4,7 @@
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "components/Form1Tree.h"
+#include "support/DesignedListText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,40 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kEmptyListText = "object ListView1: TListView\r\n"
-                                   "  Left = 8\r\n"
-                                   "  Top = 40\r\n"
-                                   "  Width = 564\r\n"
-                                   "  Height = 209\r\n"
-                                   "  Columns = <\r\n"
-                                   "    item\r\n"
-                                   "      Caption = 'Geschenk'\r\n"
-                                   "      Width = 130\r\n"
-                                   "    end\r\n"
-                                   "    item\r\n"
-                                   "      Caption = 'F\xFC"
-                                   "r wen'\r\n"
-                                   "      Width = 90\r\n"
-                                   "    end\r\n"
-                                   "    item\r\n"
-                                   "      Caption = 'Schon besorgt'\r\n"
-                                   "      Width = 90\r\n"
-                                   "    end\r\n"
-                                   "    item\r\n"
-                                   "      Caption = 'Zu besorgen wo'\r\n"
-                                   "      Width = 100\r\n"
-                                   "    end\r\n"
-                                   "    item\r\n"
-                                   "      Caption = 'Info'\r\n"
-                                   "      Width = 100\r\n"
-                                   "    end\r\n"
-                                   "    item\r\n"
-                                   "      Caption = 'Preis'\r\n"
-                                   "    end>\r\n"
-                                   "  RowSelect = True\r\n"
-                                   "  TabOrder = 0\r\n"
-                                   "  ViewStyle = vsReport\r\n"
-                                   "end\r\n";
+const std::string kEmptyListText(kDesignedListText);
 
 void AddGift(TListView& list, const std::vector<std::string>& texts) {
     int i = list.AppendItem();
