@@ -16,14 +16,6 @@ namespace {
 
 using namespace std::string_literals;
 
-class TTextStream : public TMemoryStream {
-public:
-    explicit TTextStream(std::string_view text) {
-        Write(text.data(), static_cast<std::int64_t>(text.size()));
-        SetPosition(0);
-    }
-};
-
 using TTokens = std::vector<std::pair<int, std::string>>;
 
 TTokens Scan(TStream& input) {
@@ -35,7 +27,7 @@ TTokens Scan(TStream& input) {
 }
 
 TTokens Scan(std::string_view text) {
-    TTextStream input(text);
+    TBytesStream input(text);
     return Scan(input);
 }
 
@@ -54,7 +46,7 @@ std::string FailureOfScan(std::string_view text) {
 }
 
 std::string HexBlock(std::string_view text, std::string* failure = nullptr) {
-    TTextStream input(text);
+    TBytesStream input(text);
     TParser parser(input);
     TMemoryStream bytes;
     try {
@@ -111,7 +103,7 @@ TEST(Parser, ScansEveryTokenKind) {
 }
 
 TEST(Parser, FloatSuffix) {
-    TTextStream input("1.5s 12C 36526d 1.5 7");
+    TBytesStream input("1.5s 12C 36526d 1.5 7");
     TParser parser(input);
     std::string suffixes;
     for (; parser.Token() != TokenEnd; parser.Advance())
@@ -144,7 +136,7 @@ TEST(Parser, DecodesStringTokens) {
         {"#0000000000000000000256", TokenWideString, {}, u"\u0100"},
     };
     for (const auto& c : cases) {
-        TTextStream input(c.text + " next");
+        TBytesStream input(c.text + " next");
         TParser parser(input);
         EXPECT_EQ(parser.Token(), c.kind) << c.text;
         if (c.kind == TokenString)
@@ -182,12 +174,12 @@ TEST(Parser, TokenAsInteger) {
         {"$0000000000000001", 1},
     };
     for (const auto& c : good) {
-        TTextStream input(c.text);
+        TBytesStream input(c.text);
         EXPECT_EQ(TParser(input).TokenAsInteger(), c.value) << c.text;
     }
     for (std::string bad : {"-", "$", "9223372036854775808", "-9223372036854775809",
                             "99999999999999999999", "$10000000000000000"}) {
-        TTextStream input(bad);
+        TBytesStream input(bad);
         TParser parser(input);
         try {
             parser.TokenAsInteger();
@@ -206,11 +198,11 @@ TEST(Parser, TokenAsFloatReadsWithPointWhateverTheSeparator) {
     } good[] = {{"1.5", 1.5L}, {"1.5s", 1.5L},      {"125000c", 125000.0L},
                 {"7E", 7.0L},  {"1.5E-7", 1.5E-7L}, {"-0.25d", -0.25L}};
     for (const auto& c : good) {
-        TTextStream input(c.text);
+        TBytesStream input(c.text);
         EXPECT_EQ(TParser(input).TokenAsFloat(), c.value) << c.text;
     }
     for (std::string bad : {"1.2.3", "1-2", "1E5000", "1.5e+-3s"}) {
-        TTextStream input(bad);
+        TBytesStream input(bad);
         TParser parser(input);
         std::string shown = parser.FloatSuffix() ? bad.substr(0, bad.size() - 1) : bad;
         try {
@@ -239,12 +231,12 @@ TEST(Parser, RequireMessagesCarryTheLine) {
     };
     for (const auto& c : cases) {
         // Line feeds alone count lines, with or without carriage returns.
-        TTextStream input("\r\n\n  (");
+        TBytesStream input("\r\n\n  (");
         TParser parser(input);
         EXPECT_EQ(parser.LineNumber(), 3);
         EXPECT_EQ(ParserFailure([&] { parser.RequireToken(c.kind); }), c.message);
     }
-    TTextStream input("\n\nobjekt");
+    TBytesStream input("\n\nobjekt");
     TParser parser(input);
     EXPECT_NO_THROW(parser.RequireToken(TokenSymbol));
     EXPECT_TRUE(parser.IsSymbol("OBJEKT"));
@@ -254,26 +246,26 @@ TEST(Parser, RequireMessagesCarryTheLine) {
 
 TEST(Parser, DottedIdentifier) {
     {
-        TTextStream input("Form1.Button1._x9 next");
+        TBytesStream input("Form1.Button1._x9 next");
         TParser parser(input);
         EXPECT_EQ(parser.DottedIdentifier(), "Form1.Button1._x9");
         EXPECT_EQ(parser.Advance(), TokenSymbol);
         EXPECT_EQ(parser.TokenText(), "next");
     }
     {
-        TTextStream input("Form1 . Button1");
+        TBytesStream input("Form1 . Button1");
         TParser parser(input);
         EXPECT_EQ(parser.DottedIdentifier(), "Form1");
         EXPECT_EQ(parser.Advance(), '.');
     }
     for (std::string bad : {"\nForm1. Button1", "\nForm1.5", "\nForm1.", "\nA.b.\xFC"}) {
-        TTextStream input(bad);
+        TBytesStream input(bad);
         TParser parser(input);
         EXPECT_EQ(ParserFailure([&] { parser.DottedIdentifier(); }),
                   "Bezeichner erwartet in Zeile 2")
             << bad;
     }
-    TTextStream input("'x'");
+    TBytesStream input("'x'");
     TParser parser(input);
     EXPECT_EQ(ParserFailure([&] { parser.DottedIdentifier(); }), "Bezeichner erwartet in Zeile 1");
 }
@@ -343,7 +335,7 @@ TEST(Parser, SameTokensWhateverTheInputDelivers) {
     for (int i = 0; i < 3000; ++i)
         text += "item" + std::to_string(i) + " = 'v''" + std::to_string(i) + "' $" +
                 std::to_string(i) + (i % 3 ? "\r\n" : " ");
-    TTextStream whole(text);
+    TBytesStream whole(text);
     const TTokens expected = Scan(whole);
     EXPECT_EQ(expected.size(), 3000u * 4);
     for (std::int64_t chunk : {1, 7, 4096}) {
@@ -362,7 +354,7 @@ TEST(Parser, ReleaseLeavesInputAtCurrentToken) {
     }
     for (std::size_t stop :
          {std::size_t(0), std::size_t(1), std::size_t(1500), std::size_t(2000)}) {
-        TTextStream input(text);
+        TBytesStream input(text);
         input.SetPosition(3);
         {
             TParser parser(input);
@@ -377,7 +369,7 @@ TEST(Parser, ReleaseLeavesInputAtCurrentToken) {
     std::string blankLines;
     for (int i = 0; i < 2500; ++i)
         blankLines += " \n";
-    TTextStream input(blankLines + "  ok 'open");
+    TBytesStream input(blankLines + "  ok 'open");
     EXPECT_THROW(
         {
             TParser parser(input);
@@ -387,7 +379,7 @@ TEST(Parser, ReleaseLeavesInputAtCurrentToken) {
     EXPECT_EQ(input.Position(), 5005);
     // And when the very first token fails.
     for (std::string text : {"  'open"s, "   "s + std::string(5000, 'x')}) {
-        TTextStream first("ab" + text);
+        TBytesStream first("ab" + text);
         first.SetPosition(2);
         EXPECT_THROW(TParser{first}, EParserError);
         EXPECT_EQ(first.Position(), text[3] == 'x' ? 2 : 4);

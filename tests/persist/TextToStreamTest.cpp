@@ -15,16 +15,8 @@ namespace {
 
 using namespace std::string_literals;
 
-class TTextStream : public TMemoryStream {
-public:
-    explicit TTextStream(std::string_view text) {
-        Write(text.data(), static_cast<std::int64_t>(text.size()));
-        SetPosition(0);
-    }
-};
-
 std::string Convert(std::string_view text) {
-    TTextStream input(text);
+    TBytesStream input(text);
     TMemoryStream output;
     ConvertTextToStream(input, output);
     return std::string(output.View());
@@ -298,7 +290,7 @@ TEST(TextToStream, RestoresSeparatorAndFlushesOnFailure) {
     EXPECT_EQ(NumberFormat.DecimalSeparator, ',');
 
     // Output is appended at its position; what was written before the failure is there.
-    TTextStream input("object A: TB\n Items.Data = {" + HexLines(10000, '0') + "}\n Q = )\nend");
+    TBytesStream input("object A: TB\n Items.Data = {" + HexLines(10000, '0') + "}\n Q = )\nend");
     TMemoryStream output;
     output.Write("keep", 4);
     EXPECT_THROW(ConvertTextToStream(input, output), EParserError);
@@ -311,7 +303,7 @@ TEST(TextToStream, RestoresSeparatorAndFlushesOnFailure) {
 }
 
 TEST(TextToStream, InputStandsAtTheTokenAfterTheText) {
-    TTextStream input("object A: TB end   trailing ' words");
+    TBytesStream input("object A: TB end   trailing ' words");
     TMemoryStream output;
     ConvertTextToStream(input, output);
     EXPECT_EQ(input.Position(), 19);
@@ -320,7 +312,7 @@ TEST(TextToStream, InputStandsAtTheTokenAfterTheText) {
 }
 
 TEST(TextToStream, FullOutputFailsWithWriteError) {
-    TTextStream input(OneProperty("{" + HexLines(5000, 'A') + "}"));
+    TBytesStream input(OneProperty("{" + HexLines(5000, 'A') + "}"));
     TFullDiskStream output(4100);
     try {
         ConvertTextToStream(input, output);

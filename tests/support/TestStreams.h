@@ -3,6 +3,16 @@
 #include "persist/TMemoryStream.h"
 
 #include <cstdint>
+#include <string_view>
+
+// A memory stream holding the given bytes, positioned at their start.
+class TBytesStream : public TMemoryStream {
+public:
+    explicit TBytesStream(std::string_view bytes) {
+        Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        SetPosition(0);
+    }
+};
 
 // A memory stream that accepts only the first `limit` bytes written to it in all; every
 // later write is cut short, as a full disk would.

@@ -1,3 +1,4 @@
+#include "RunWkx.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,41 +17,6 @@ namespace {
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
-
-struct TRun {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
-
-// Runs the built wkx with the arguments, the bytes as standard input, capturing both
-// output streams.
-TRun RunWkx(const std::vector<std::string>& arguments, const std::string& input = "") {
-    TTempDir io;
-    WriteFileBytes(io / "in", input);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, (io / "in").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (io / "out").c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(), O_WRONLY | O_CREAT, 0600);
-    std::string program = WK_BINARY_DIR "/bin/wkx";
-    std::vector<char*> argv{program.data()};
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    TRun run;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.Out = ReadFileBytes(io / "out");
-    run.Err = ReadFileBytes(io / "err");
-    return run;
-}
 
 // The list of the renderer's worked example: two columns and a 40-byte data block.
 std::string ExampleText() {
@@ -84,13 +50,13 @@ TEST(ConvertCommand, ConvertsBackAndForthWithoutADifference) {
     const std::string text = ExampleText();
     WriteFileBytes(dir / "list.txt", text);
 
-    TRun toBinary = RunWkx({"text2bin", dir / "list.txt", dir / "list.bin"});
+    TWkxRun toBinary = RunWkx({"text2bin", dir / "list.txt", dir / "list.bin"});
     EXPECT_EQ(toBinary.ExitCode, 0);
     EXPECT_EQ(toBinary.Out + toBinary.Err, "");
     const std::string binary = ReadFileBytes(dir / "list.bin");
     EXPECT_EQ(binary.substr(0, 14), "TPF0\x09TListView");
 
-    TRun toText = RunWkx({"bin2text", dir / "list.bin"});
+    TWkxRun toText = RunWkx({"bin2text", dir / "list.bin"});
     EXPECT_EQ(toText.ExitCode, 0);
     EXPECT_EQ(toText.Out, text);
     EXPECT_EQ(toText.Err, "");
@@ -99,7 +65,7 @@ TEST(ConvertCommand, ConvertsBackAndForthWithoutADifference) {
     EXPECT_EQ(RunWkx({"text2bin", "-", "-"}, text).Out, binary);
     EXPECT_EQ(RunWkx({"text2bin"}, text).Out, binary);
     EXPECT_EQ(RunWkx({"bin2text", "-"}, binary).Out, text);
-    TRun toFile = RunWkx({"bin2text", "-", dir / "again.txt"}, binary);
+    TWkxRun toFile = RunWkx({"bin2text", "-", dir / "again.txt"}, binary);
     EXPECT_EQ(toFile.Out, "");
     EXPECT_EQ(ReadFileBytes(dir / "again.txt"), text);
 }
@@ -141,14 +107,14 @@ TEST(ConvertCommand, FailureWritesNothingAndReportsOneLine) {
     for (const auto& c : cases) {
         WriteFileBytes(dir / "in", c.input);
         WriteFileBytes(dir / "out", "old");
-        TRun toFile = RunWkx({c.command, dir / "in", dir / "out"});
+        TWkxRun toFile = RunWkx({c.command, dir / "in", dir / "out"});
         EXPECT_EQ(toFile.ExitCode, 1) << c.line;
         EXPECT_EQ(toFile.Err, c.line);
         EXPECT_EQ(toFile.Out, "");
         EXPECT_EQ(ReadFileBytes(dir / "out"), "old") << c.line;
         EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"in", "out"}));
 
-        TRun toStandard = RunWkx({c.command}, c.input);
+        TWkxRun toStandard = RunWkx({c.command}, c.input);
         EXPECT_EQ(toStandard.ExitCode, 1);
         EXPECT_EQ(toStandard.Out, "") << c.line;
         EXPECT_EQ(toStandard.Err, c.line);
@@ -158,7 +124,7 @@ TEST(ConvertCommand, FailureWritesNothingAndReportsOneLine) {
 TEST(ConvertCommand, FilesThatCannotBeOpenedOrCreated) {
     TTempDir dir;
     const std::string missing = (dir / "fehlt.wkx").string();
-    TRun run = RunWkx({"bin2text", missing});
+    TWkxRun run = RunWkx({"bin2text", missing});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, "wkx: Datei " + missing +
                            " kann nicht ge\xC3\xB6"
@@ -179,7 +145,7 @@ TEST(ConvertCommand, WrongUsageShowsTheUsage) {
     const std::vector<std::vector<std::string>> cases = {
         {}, {"frobnicate"}, {"text2bin", "a", "b", "c"}, {"bin2text", "-x"}, {"TEXT2BIN"}};
     for (const auto& arguments : cases) {
-        TRun run = RunWkx(arguments);
+        TWkxRun run = RunWkx(arguments);
         EXPECT_EQ(run.ExitCode, 2);
         EXPECT_EQ(run.Out, "");
         EXPECT_EQ(run.Err.substr(0, 21), "Aufruf: wkx text2bin ");
@@ -188,7 +154,7 @@ TEST(ConvertCommand, WrongUsageShowsTheUsage) {
 }
 
 TEST(ConvertCommand, HelpExplainsEveryCommand) {
-    TRun run = RunWkx({"--help"});
+    TWkxRun run = RunWkx({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err, "");
     for (std::string part : {"wkx text2bin [IN [OUT]]\n", "wkx bin2text [IN [OUT]]\n",
