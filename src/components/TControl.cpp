@@ -55,7 +55,17 @@ const TPropertyTable& TControl::PropertyTable() const {
 
 void TControl::DeclareExtraProperties(TFiler& filer) {
     filer.DeclareValueProperty(
-        "IsControl", [this](TReader& reader) { m_isControl = reader.GetBoolean(); },
+        "IsControl",
+        [this](TReader& reader) {
+            // Exactly one value: a boolean one sets the flag; anything else is passed
+            // over whole, so that the reader stays in step, and refused.
+            const TValueType tag = reader.PeekTag();
+            if (tag != TValueType::False && tag != TValueType::True) {
+                reader.DiscardValue();
+                throw EReadError(std::string(Msg::InvalidPropertyValue));
+            }
+            m_isControl = reader.GetBoolean();
+        },
         [this](TWriter& writer) { writer.PutBoolean(m_isControl); }, m_isControl);
 }
 

@@ -185,6 +185,10 @@ void TListItems::ReadItemBlock(TStream& in) {
         p = at - data;
         m_owner.AppendItem(std::move(item));
     }
+    // A list with SortType set orders the entries as their captions and data words are set;
+    // one stable sort of the whole block gives that order, and each entry takes its
+    // sub-item images along.
+    m_owner.SortItems();
 }
 
 void TListItems::Assign(const TListItems& other) {

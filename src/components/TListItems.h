@@ -25,6 +25,7 @@ public:
     // Replaces the list's entries by those of the item block at the stream's position.
     // The entries are removed first; an inconsistent block is refused whole ("Ungültiger
     // Wert der Eigenschaft"), one cut short by the stream fails with "Stream-Read-Fehler".
+    // A list whose SortType is set then orders the entries (SortItems).
     void ReadItemBlock(TStream& in);
 
     // Replaces the entries by copies of another list's.

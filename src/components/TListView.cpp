@@ -3,6 +3,7 @@
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
+#include "base/TextOrder.h"
 
 #include "components/TPlainComponents.h"
 
@@ -132,6 +133,25 @@ void TListView::ClearItems() {
         m_observer->ItemsAboutToReset();
     m_items.clear();
     m_items.shrink_to_fit();
+    m_selected = -1;
+    if (m_observer && m_itemsUpdate == 0)
+        m_observer->ItemsReset();
+}
+
+void TListView::SortItems() {
+    const bool byText = m_sortType == TSortType::stText || m_sortType == TSortType::stBoth;
+    const bool byData = m_sortType == TSortType::stData || m_sortType == TSortType::stBoth;
+    if (!byText && !byData)
+        return;
+    if (m_observer && m_itemsUpdate == 0)
+        m_observer->ItemsAboutToReset();
+    std::stable_sort(m_items.begin(), m_items.end(), [&](const TListItem& a, const TListItem& b) {
+        if (byText) {
+            if (int order = CompareTextWin1252(a.Caption, b.Caption))
+                return order < 0;
+        }
+        return byData && a.Data < b.Data;
+    });
     m_selected = -1;
     if (m_observer && m_itemsUpdate == 0)
         m_observer->ItemsReset();

@@ -87,6 +87,10 @@ public:
     void ReserveItems(int count) {
         m_items.reserve(m_items.size() + static_cast<std::size_t>(count));
     }
+    // Orders the entries as SortType asks: stText by caption, stData by data word, stBoth
+    // by caption, then data word; entries that compare equal keep their order. stNone
+    // leaves the order alone. Captions compare as CompareTextWin1252 does.
+    void SortItems();
     // Many changes at once: the observer hears one reset at the end instead of each change.
     void BeginItemsUpdate();
     void EndItemsUpdate();

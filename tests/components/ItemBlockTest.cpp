@@ -133,6 +133,52 @@ TEST(ItemBlock, EmptyBlockRemovesAllEntriesInOneReset) {
     EXPECT_EQ(observer.Inserts, 0);
 }
 
+TEST(ItemBlock, ASortedListOrdersTheBlocksEntries) {
+    // Caption and data word of each entry; its one sub-item and that sub-item's image
+    // index are the entry's place in the block, so they show where each entry went.
+    const struct {
+        std::string_view caption;
+        std::int32_t data;
+    } entries[] = {{"b", 2}, {"A", 3}, {"\xE4", 1}, {"a", 1}, {"B", 1}};
+    TBytes body;
+    body.I32(5);
+    for (int i = 0; i < 5; ++i) {
+        body.I32(0).I32(-1).I32(-1).I32(1).I32(entries[i].data);
+        body.Short(entries[i].caption).Short(std::to_string(i));
+    }
+    for (int i = 0; i < 5; ++i)
+        body.I16(i);
+    const std::string block = WithSize(body.Str());
+
+    const struct {
+        TSortType sortType;
+        std::vector<int> order; // block places, in the list's order
+    } cases[] = {
+        {TSortType::stNone, {0, 1, 2, 3, 4}},
+        {TSortType::stText, {1, 3, 2, 0, 4}}, // A = a before \xE4, then b = B
+        {TSortType::stData, {2, 3, 4, 0, 1}}, // 1, 1, 1, 2, 3
+        {TSortType::stBoth, {3, 1, 2, 4, 0}}, // a (1) before A (3), B (1) before b (2)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.sortType));
+        TListView list;
+        list.SetSortType(c.sortType);
+        TCountingObserver observer;
+        list.SetObserver(&observer);
+        ReadBlock(list, block);
+        EXPECT_EQ(observer.Resets, 1);
+        ASSERT_EQ(list.ItemCount(), 5);
+        for (int i = 0; i < 5; ++i) {
+            const TListItem& item = list.Item(i);
+            const int place = c.order[static_cast<std::size_t>(i)];
+            EXPECT_EQ(item.Caption, entries[place].caption) << i;
+            EXPECT_EQ(item.Data, entries[place].data) << i;
+            EXPECT_EQ(item.SubItems, std::vector<std::string>{std::to_string(place)}) << i;
+            EXPECT_EQ(item.SubItemImages, std::vector<std::int32_t>{place}) << i;
+        }
+    }
+}
+
 TEST(ItemBlock, InconsistentBlocksAreRefusedWhole) {
     const std::string invalid(Msg::InvalidPropertyValue);
     const std::string readError(Msg::ReadError);

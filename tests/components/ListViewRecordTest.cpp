@@ -348,6 +348,34 @@ TEST(ListViewRecord, FailuresOfTheListsClasses) {
     EXPECT_EQ(form.ListView1.Column(1).Caption(), "B");
 }
 
+TEST(ListViewRecord, IsControlReadsExactlyOneBooleanValue) {
+    // Whatever follows the refused value is not applied: the reader stops at it, in step.
+    const std::string refused = Wrapped("ListView1", "IsControl", Msg::InvalidPropertyValue);
+    for (std::string_view value : {"0", "5", "Yes", "'x'", "(\r\n    True)", "{00}"}) {
+        for (std::string_view next : {"Left = 3", "object Knopf: TButton\r\n  end"}) {
+            SCOPED_TRACE(std::string(value) + " then " + std::string(next));
+            TForm1Tree form;
+            EXPECT_EQ(ApplyFailure(form.ListView1,
+                                   Record({"Top = 7", "IsControl = " + std::string(value), next})),
+                      refused);
+            EXPECT_EQ(form.ListView1.Top(), 7);
+            EXPECT_EQ(form.ListView1.Left(), 8);
+            EXPECT_FALSE(form.ListView1.IsControl());
+        }
+    }
+
+    // The two boolean values are taken, and what follows is read as the next record.
+    TForm1Tree form;
+    ApplyText(form.ListView1, Record({"IsControl = True", "Left = 3"}));
+    EXPECT_TRUE(form.ListView1.IsControl());
+    EXPECT_EQ(form.ListView1.Left(), 3);
+    EXPECT_TRUE(HasLine(RecordText(form.ListView1), "IsControl = True"));
+    EXPECT_EQ(ApplyFailure(form.ListView1,
+                           Record({"IsControl = False", "object Knopf: TButton\r\n  end"})),
+              FormatMessage(Msg::ClassNotFound, "TButton"));
+    EXPECT_FALSE(form.ListView1.IsControl());
+}
+
 TEST(ListViewRecord, ComponentNamesAndReferencesAmongTheWindowsComponents) {
     TForm1Tree form;
     EXPECT_EQ(ApplyFailure(form.ListView1, Record({}, "object Label1: TListView")),
