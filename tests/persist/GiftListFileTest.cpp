@@ -5,6 +5,7 @@
 #include "base/Messages.h"
 #include "components/Form1Tree.h"
 #include "support/DesignedListText.h"
+#include "support/HeldLock.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -315,4 +317,139 @@ TEST(GiftListFile, AFolderWithoutWriteAccessFailsAtEveryClose) {
     fs::permissions(f.dir.Path(), fs::perms::owner_all);
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(fs::exists(f.path));
+}
+
+// From the moment the file is found at start until it has been read completely, it is
+// "present but unread": every failure of the load leaves it so, and the first save keeps it.
+TEST(GiftListFile, AFileHeldByAnotherProcessAtStartIsKeptAtTheFirstSave) {
+    TFixture f;
+    AddGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "", "", "1"});
+    TGiftListFile([&] { return f.folder; }).SaveGiftList(f.tree.ListView1);
+    const std::string original = ReadFileBytes(f.path);
+
+    TForm1Tree tree;
+    TGiftListFile file([&] { return f.folder; });
+    {
+        THeldLock other(f.path);
+        EXPECT_THROW(file.LoadGiftList(tree.ListView1), EFOpenError);
+        EXPECT_EQ(tree.ListView1.ItemCount(), 0);
+        EXPECT_THROW(file.SaveGiftList(tree.ListView1), EFCreateError);
+    }
+    file.SaveGiftList(tree.ListView1);
+    EXPECT_EQ(ReadFileBytes(f.dir / "Geschenke.wkx.bak"), original);
+    EXPECT_EQ(ReadFileBytes(f.path), kEmptyListText);
+    file.SaveGiftList(tree.ListView1);
+    EXPECT_FALSE(fs::exists(f.dir / "Geschenke.wkx.bak2"));
+}
+
+TEST(GiftListFile, AFileTheUserMayNotReadIsNeverReplacedUnkept) {
+    TFixture f;
+    fs::permissions(f.dir.Path(), fs::perms::all);
+    WriteFileBytes(f.path, kEmptyListText);
+    fs::permissions(f.path, fs::perms::none);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(f.path.c_str(), 65534, 65534), 0);
+    }
+    int code = RunInChild(
+        [&] {
+            TForm1Tree tree;
+            TGiftListFile file([&] { return f.folder; });
+            try {
+                file.LoadGiftList(tree.ListView1);
+                return 1;
+            } catch (const EFOpenError& e) {
+                if (e.Message() != f.Message(Msg::FOpenError))
+                    return 2;
+            }
+            // Not readable, so not to be rewritten either: the close fails and the file stays.
+            try {
+                file.SaveGiftList(tree.ListView1);
+                return 3;
+            } catch (const EFCreateError&) {
+            }
+            // Once the user has mended the permissions, the close keeps the unread file.
+            if (chmod(f.path.c_str(), 0600) != 0)
+                return 4;
+            AddGift(tree.ListView1, {"Neu", "Ben", "Nein", "", "", "2"});
+            file.SaveGiftList(tree.ListView1);
+            return 0;
+        },
+        true);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFileBytes(f.dir / "Geschenke.wkx.bak"), kEmptyListText);
+    EXPECT_NE(ReadFileBytes(f.path).find("Items.Data"), std::string::npos);
+}
+
+// The file as last read or written is remembered; when the file found at save is another
+// one, it is kept before it is replaced.
+TEST(GiftListFile, AFileChangedSinceItWasReadOrWrittenIsKept) {
+    const struct {
+        const char* name;
+        bool presentAtStart;
+        std::function<void(const fs::path&)> change;
+    } cases[] = {
+        {"another copy saved", true,
+         [](const fs::path& path) {
+             TForm1Tree other;
+             TGiftListFile copy([&] { return path.parent_path().string() + "/"; });
+             copy.LoadGiftList(other.ListView1);
+             AddGift(other.ListView1, {"Fremd", "Ben", "Nein", "", "", "3"});
+             copy.SaveGiftList(other.ListView1);
+         }},
+        {"edited in place", true,
+         [](const fs::path& path) { WriteFileBytes(path, ReadFileBytes(path) + "\r\n"); }},
+        {"only touched", true,
+         [](const fs::path& path) {
+             const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 1}};
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         }},
+        {"appeared where there was none", false,
+         [](const fs::path& path) { WriteFileBytes(path, "von Hand"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFixture f;
+        if (c.presentAtStart)
+            WriteFileBytes(f.path, kEmptyListText);
+        EXPECT_EQ(f.file.LoadGiftList(f.tree.ListView1), c.presentAtStart);
+        AddGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "", "", "1"});
+        c.change(f.path);
+        const std::string changed = ReadFileBytes(f.path);
+        f.file.SaveGiftList(f.tree.ListView1);
+        EXPECT_EQ(ReadFileBytes(f.dir / "Geschenke.wkx.bak"), changed);
+        const std::string ours = ReadFileBytes(f.path);
+        EXPECT_NE(ours, changed);
+        EXPECT_NE(ours.find("Items.Data"), std::string::npos);
+        // What this copy wrote itself is not kept again.
+        f.file.SaveGiftList(f.tree.ListView1);
+        EXPECT_FALSE(fs::exists(f.dir / "Geschenke.wkx.bak2"));
+        EXPECT_EQ(ReadFileBytes(f.path), ours);
+    }
+}
+
+TEST(GiftListFile, TemporaryFilesNoRunningCopyHoldsAreRemoved) {
+    TFixture f;
+    const std::vector<std::string> names = {"Geschenke.wkx.tmp-Ab12Cd", "Geschenke.wkx.tmp-Ef34Gh",
+                                            "Geschenke.wkx.tmpX", "Andere.wkx.tmp-Ij56Kl"};
+    for (const std::string& name : names)
+        WriteFileBytes(f.dir / name, "halb geschrieben");
+    THeldLock running(f.dir / "Geschenke.wkx.tmp-Ef34Gh");
+    EXPECT_FALSE(f.file.LoadGiftList(f.tree.ListView1));
+    f.file.SaveGiftList(f.tree.ListView1);
+    EXPECT_FALSE(fs::exists(f.dir / names[0]));
+    for (std::size_t i = 1; i < names.size(); ++i)
+        EXPECT_TRUE(fs::exists(f.dir / names[i])) << names[i];
+    EXPECT_EQ(ReadFileBytes(f.path), kEmptyListText);
+}
+
+TEST(GiftListFile, BackupNumbersHaveNoUpperLimit) {
+    TFixture f;
+    WriteFileBytes(f.path, "kaputt");
+    WriteFileBytes(f.dir / "Geschenke.wkx.bak", "");
+    for (int n = 2; n <= 1000; ++n)
+        WriteFileBytes(f.dir / ("Geschenke.wkx.bak" + std::to_string(n)), "");
+    EXPECT_THROW(f.file.LoadGiftList(f.tree.ListView1), EParserError);
+    f.file.SaveGiftList(f.tree.ListView1);
+    EXPECT_EQ(ReadFileBytes(f.dir / "Geschenke.wkx.bak1001"), "kaputt");
+    EXPECT_EQ(ReadFileBytes(f.path), kEmptyListText);
 }
