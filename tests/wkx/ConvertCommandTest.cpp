@@ -88,6 +88,31 @@ TEST(ConvertCommand, InputAndOutputMayBeTheSameFile) {
     EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"Geschenke.wkx", "link.wkx"}));
 }
 
+TEST(ConvertCommand, OutputReplacesFilesAsTheProgramDoes) {
+    TTempDir dir;
+    WriteFileBytes(dir / "in.txt", ExampleText());
+    fs::create_directory(dir / "data");
+    // A dangling link: the file it names is created, and the link stays.
+    fs::create_symlink("data/list.bin", dir / "out.bin");
+    // What a killed run left beside the file goes; what a running one holds would stay.
+    WriteFileBytes(dir / "data" / "list.bin.tmp-Ab12Cd", "halb");
+    TWkxRun run = RunWkx({"text2bin", dir / "in.txt", dir / "out.bin"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_TRUE(fs::is_symlink(dir / "out.bin"));
+    EXPECT_EQ(ReadFileBytes(dir / "data" / "list.bin").substr(0, 4), "TPF0");
+    EXPECT_EQ(FolderEntries(dir / "data"), (std::vector<std::string>{"list.bin"}));
+
+    // Not a regular file: refused, and left as it is.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    for (const char* name : {"pipe", "data"}) {
+        run = RunWkx({"text2bin", dir / "in.txt", dir / name});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Err, "wkx: Datei " + (dir / name).string() + " kann nicht erstellt werden.\n");
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+}
+
 TEST(ConvertCommand, FailureWritesNothingAndReportsOneLine) {
     TTempDir dir;
     const std::string binary = RunWkx({"text2bin"}, ExampleText()).Out;

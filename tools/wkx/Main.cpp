@@ -6,7 +6,6 @@
 #include "base/Messages.h"
 #include "base/Win1252.h"
 
-#include <cstdio>
 #include <new>
 #include <string>
 #include <string_view>
@@ -44,7 +43,8 @@ constexpr TCommand kCommands[] = {
 
 constexpr std::string_view kNotes =
     "IN und OUT sind Dateien; fehlen sie oder steht \"-\", gelten die Standardeingabe\n"
-    "und die Standardausgabe. Die ganze Eingabe wird gelesen, bevor etwas geschrieben\n"
+    "und die Standardausgabe (ist die Standardeingabe ein Terminal, zeigt wkx die\n"
+    "Kurzhilfe). Die ganze Eingabe wird gelesen, bevor etwas geschrieben\n"
     "wird, und OUT wird erst ersetzt, wenn alles gelungen ist: IN und OUT d\xFCrfen\n"
     "dieselbe Datei sein.\n"
     "\n"
@@ -52,19 +52,13 @@ constexpr std::string_view kNotes =
     "Standardfehlerausgabe, es wird nichts geschrieben, und der Exit-Code ist 1. Ein\n"
     "falscher Aufruf zeigt die Kurzhilfe und endet mit dem Exit-Code 2.\n";
 
-void Print(std::FILE* file, std::string_view win1252) {
-    const std::string text = Win1252ToUtf8(win1252);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fflush(file);
-}
-
 void PrintUsage() {
     std::string text;
     for (const TCommand& command : kCommands)
         text +=
             (text.empty() ? "Aufruf: wkx " : "        wkx ") + std::string(command.Synopsis) + "\n";
     text += "        wkx --help\n";
-    Print(stderr, text);
+    PrintError(Win1252ToUtf8(text));
 }
 
 void PrintHelp() {
@@ -80,7 +74,7 @@ void PrintHelp() {
     }
     text += "  wkx --help\n      Zeigt diese Hilfe.\n\n";
     text += kNotes;
-    Print(stdout, text);
+    WriteStandardOutput(Win1252ToUtf8(text));
 }
 
 const TCommand* FindCommand(std::string_view name) {
@@ -90,22 +84,18 @@ const TCommand* FindCommand(std::string_view name) {
     return nullptr;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const TArguments arguments(argv + 1, argv + argc);
-    for (const std::string& argument : arguments) {
-        if (argument == "--help") {
-            PrintHelp();
-            return kExitSuccess;
-        }
-    }
-    const TCommand* command = arguments.empty() ? nullptr : FindCommand(arguments[0]);
-    if (command == nullptr) {
-        PrintUsage();
-        return kExitUsage;
-    }
+// Runs the command line; failures are printed here, each as one line.
+int Run(const TArguments& arguments) {
     try {
+        for (const std::string& argument : arguments) {
+            if (argument == "--help") {
+                PrintHelp();
+                return kExitSuccess;
+            }
+        }
+        const TCommand* command = arguments.empty() ? nullptr : FindCommand(arguments[0]);
+        if (command == nullptr)
+            throw TUsageError();
         return command->Run(TArguments(arguments.begin() + 1, arguments.end()));
     } catch (const TUsageError&) {
         PrintUsage();
@@ -118,4 +108,16 @@ int main(int argc, char** argv) {
         PrintFailure(e.what());
     }
     return kExitFailure;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = Run(TArguments(argv + 1, argv + argc));
+    // Output that only failed on its way to the disk is a failure too.
+    if (!CloseStandardOutput() && code == kExitSuccess) {
+        PrintFailure(Msg::WriteError);
+        return kExitFailure;
+    }
+    return code;
 }

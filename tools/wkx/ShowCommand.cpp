@@ -10,7 +10,6 @@
 #include "persist/RecordText.h"
 #include "persist/TMemoryStream.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -100,9 +99,7 @@ int RunShow(const TArguments& arguments) {
     }
     out += form.Label1Caption();
     out += '\n';
-    const std::string utf8 = Win1252ToUtf8(out);
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fflush(stdout);
+    WriteStandardOutput(Win1252ToUtf8(out));
 
     if (failure) {
         PrintFailure(*failure);

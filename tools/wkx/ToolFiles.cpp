@@ -1,14 +1,14 @@
 #include "ToolFiles.h"
+#include "Commands.h"
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
+#include "persist/TFileReplacement.h"
 #include "persist/TMemoryStream.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -18,14 +18,6 @@ namespace {
 
 bool IsStandard(std::string_view path) {
     return path == "-";
-}
-
-std::string ShownPath(std::string_view path) {
-    return Utf8ToWin1252(path);
-}
-
-[[noreturn]] void RaiseCreateError(std::string_view path) {
-    throw EFCreateError(FormatMessage(Msg::FCreateError, ShownPath(path)));
 }
 
 // Writes all bytes to the descriptor; false on a failure.
@@ -41,28 +33,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// The file that writing to path replaces: the target of a symbolic link, so that the
-// link stays a link.
-std::string ReplacedFile(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved) != nullptr)
-            return resolved;
-    }
-    return path;
-}
-
-// The permissions a new file gets: those of the file it replaces, else 0666 less umask.
-mode_t NewFileMode(const std::string& target) {
-    struct stat info {};
-    if (::stat(target.c_str(), &info) == 0)
-        return info.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 } // namespace
 
 void ReadWholeInput(std::string_view path, TMemoryStream& into) {
@@ -75,7 +45,9 @@ void ReadWholeInput(std::string_view path, TMemoryStream& into) {
             fd = -1;
         }
         if (fd < 0)
-            throw EFOpenError(FormatMessage(Msg::FOpenError, ShownPath(path)));
+            throw EFOpenError(FormatMessage(Msg::FOpenError, Utf8ToWin1252(path)));
+    } else if (::isatty(STDIN_FILENO)) {
+        throw TUsageError();
     }
     into.Clear();
     char buffer[65536];
@@ -105,33 +77,29 @@ void ReadWholeInput(std::string_view path, TMemoryStream& into) {
 
 void WriteWholeOutput(std::string_view path, std::string_view bytes) {
     if (IsStandard(path)) {
-        if (!WriteAll(STDOUT_FILENO, bytes))
-            throw EWriteError(std::string(Msg::WriteError));
+        WriteStandardOutput(bytes);
         return;
     }
-    const std::string target = ReplacedFile(std::string(path));
-    const std::string::size_type slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "." + name + ".wkx-XXXXXX";
-    const mode_t mode = NewFileMode(target);
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        RaiseCreateError(path);
-    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        ::unlink(temporary.c_str());
+    TFileReplacement replacement{std::string(path)};
+    replacement.Output().WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    replacement.Commit();
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+    if (!WriteAll(STDOUT_FILENO, bytes))
         throw EWriteError(std::string(Msg::WriteError));
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        RaiseCreateError(path);
-    }
+}
+
+bool CloseStandardOutput() {
+    // Closed already (nothing was written to it) is no failure; on Linux an interrupted
+    // close has released the descriptor all the same.
+    return ::close(STDOUT_FILENO) == 0 || errno == EBADF || errno == EINTR;
 }
 
 void PrintFailure(std::string_view message) {
-    const std::string line = "wkx: " + Win1252ToUtf8(ErrorBoxText(message)) + "\n";
-    WriteAll(STDERR_FILENO, line);
+    PrintError("wkx: " + Win1252ToUtf8(ErrorBoxText(message)) + "\n");
+}
+
+void PrintError(std::string_view text) {
+    WriteAll(STDERR_FILENO, text);
 }

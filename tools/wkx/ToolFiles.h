@@ -8,15 +8,23 @@ class TMemoryStream;
 
 // Reads the whole file (or standard input) into the stream, from its start. A file that
 // cannot be opened raises EFOpenError "Datei %s kann nicht geöffnet werden"; a failing
-// read EReadError "Stream-Read-Fehler".
+// read EReadError "Stream-Read-Fehler". Standard input that is a terminal raises
+// TUsageError: nobody types a gift list file, and waiting silently would look like a hang.
 void ReadWholeInput(std::string_view path, TMemoryStream& into);
 
-// Writes the bytes to standard output, or to the file through a temporary file in its
-// folder that replaces it only when everything was written (so input and output may be
-// the same file, and a failure leaves the old file as it was). A file that cannot be
-// created raises EFCreateError "Datei %s kann nicht erstellt werden"; a failing write
-// EWriteError "Stream-Write-Fehler".
+// Writes the bytes to standard output, or replaces the file with them the way the
+// program replaces its gift list file, only when everything was written (so input and
+// output may be the same file, and a failure leaves the old file as it was). A file that
+// cannot be created raises EFCreateError "Datei %s kann nicht erstellt werden"; a failing
+// write EWriteError "Stream-Write-Fehler".
 void WriteWholeOutput(std::string_view path, std::string_view bytes);
+
+// All bytes to standard output, or EWriteError "Stream-Write-Fehler".
+void WriteStandardOutput(std::string_view bytes);
+// Closes standard output, where a last write failure can still show; false then.
+bool CloseStandardOutput();
 
 // Prints "wkx: " and the message as the error box shows it, in UTF-8, on standard error.
 void PrintFailure(std::string_view message);
+// Prints the text on standard error as it is.
+void PrintError(std::string_view text);
