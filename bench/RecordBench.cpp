@@ -104,6 +104,7 @@ void BM_LoadComponent(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<TForm1Tree>();
+        form->ListView1.SetSortType(static_cast<TSortType>(state.range(0)));
         record.SetPosition(0);
         state.ResumeTiming();
         const std::int64_t base = StartPeak();
@@ -117,7 +118,9 @@ void BM_LoadComponent(benchmark::State& state) {
     }
     ReportPeak(state, peakBeyond);
 }
-BENCHMARK(BM_LoadComponent)->Unit(benchmark::kMillisecond);
+// Argument: the list's SortType; 0 is the designed list (stNone), 2 (stText) sorts the
+// entries by caption once the block is read.
+BENCHMARK(BM_LoadComponent)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
