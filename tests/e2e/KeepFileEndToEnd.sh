@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The gift list file is never lost to another running copy, another process's lock or a
+# change made while the program runs: the real program under Xvfb, closed as a window
+# manager closes it, with the files checked byte for byte. With WK_E2E_SHOTS=DIR, a window
+# that does not close is kept as a screenshot there (ImageMagick's import).
+set -euo pipefail
+program=$1 send_wm_delete=$2 wkx=$3 make_gift_list=$4 one_gift=$5
+
+work=$(mktemp -d)
+xvfb=0 holder=0
+apps=()
+cleanup() {
+    for pid in "${apps[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
+    [[ $holder -ne 0 ]] && kill "$holder" 2>/dev/null || true
+    [[ $xvfb -ne 0 ]] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cp "$program" "$work/wichtelkiste"
+file=$work/Geschenke.wkx
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+unset LANG LC_NUMERIC
+
+# Starts a copy of the program; its process id in $app.
+start() {
+    "$work/wichtelkiste" &
+    app=$!
+    apps+=("$app")
+}
+
+# The visible window of a process with the given title (an anchored pattern).
+window_of() {
+    local pid=$1 title=$2
+    timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name "$title" | head -n 1
+}
+
+main_window_of() {
+    local main
+    main=$(window_of "$1" '^Wichtelkiste 2001$')
+    [[ -n $main ]] || fail "the main window of $1 did not appear"
+    echo "$main"
+}
+
+# The error box of a copy that could not open the file at start, answered with Enter.
+dismiss_open_error_of() {
+    local box
+    box=$(window_of "$1" '^Wichtelkiste$')
+    [[ -n $box ]] || fail "no error box for the file that could not be opened"
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    sleep 0.3
+    xdotool key Return
+}
+
+# Whether the process holds a flock, from the kernel's list of locks: probing with a lock
+# of our own could make the program's non-blocking lock fail.
+holds_lock() {
+    local line
+    while read -r line; do
+        [[ $line == *" FLOCK "*" $1 "* ]] && return 0
+    done </proc/locks
+    return 1
+}
+
+close_and_wait() {
+    local pid=$1 main=$2
+    "$send_wm_delete" "$main"
+    for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        [[ -n ${WK_E2E_SHOTS:-} ]] && import -window root "$WK_E2E_SHOTS/close-$pid.png"
+        fail "the program did not end after the close request"
+    fi
+    wait "$pid" || fail "the program ended with an error"
+}
+
+same() { cmp -s "$1" "$2" || fail "$3"; }
+shows() { [[ $("$wkx" show --decimal , "$1") == "$2" ]] || fail "$3"; }
+
+# 1. Two running copies. The first is stopped while it reads (and so holds) a long list;
+# the second, started meanwhile, cannot open the file and runs with an empty list. The
+# second's close keeps the unread file, the first's close keeps the second's file.
+"$make_gift_list" 200000 "$work/many.wkx"
+cp "$work/many.wkx" "$file"
+start
+first=$app
+held=0
+for _ in $(seq 100000); do
+    if holds_lock "$first"; then kill -STOP "$first"; held=1; break; fi
+done
+[[ $held -eq 1 ]] || fail "the first copy was not caught reading the file"
+holds_lock "$first" || fail "the first copy was stopped after it had read the file"
+start
+second=$app
+dismiss_open_error_of "$second"
+second_main=$(main_window_of "$second")
+kill -CONT "$first"
+first_main=$(main_window_of "$first")
+close_and_wait "$second" "$second_main"
+same "$file.bak" "$work/many.wkx" "the second copy's close did not keep the file it could not read"
+shows "$file" "= 0 DM" "the second copy did not write its empty list"
+cp "$file" "$work/second.wkx"
+close_and_wait "$first" "$first_main"
+same "$file.bak2" "$work/second.wkx" "the first copy's close did not keep the second's file"
+same "$file" "$work/many.wkx" "the first copy did not write its list"
+[[ -e $file.bak3 ]] && fail "more was kept than the two files"
+rm -f "$file".bak*
+echo "PASS: two running copies keep each other's file"
+
+# 2. Another process holds a lock on the file at start: the open fails, and the close
+# after the lock is gone keeps the file before it writes the empty list.
+cp "$one_gift" "$file"
+# The subshell takes the lock and becomes the sleep that holds it, so that ending that one
+# process releases the lock.
+(flock -x 8 && exec sleep 60) 8<"$file" &
+holder=$!
+for _ in $(seq 100); do flock -n "$file" true || break; sleep 0.05; done
+start
+dismiss_open_error_of "$app"
+main=$(main_window_of "$app")
+kill "$holder"; wait "$holder" 2>/dev/null || true
+holder=0
+close_and_wait "$app" "$main"
+same "$file.bak" "$one_gift" "the file locked at start was not kept"
+shows "$file" "= 0 DM" "the empty list was not written"
+rm -f "$file".bak*
+echo "PASS: a file locked by another process at start is kept"
+
+# 3. The file is replaced while the program runs (another tool writes it): the close keeps
+# the replacement and writes the program's list. A temporary file that a killed save left
+# behind is removed.
+cp "$one_gift" "$file"
+start
+main=$(main_window_of "$app")
+"$wkx" resave "$work/second.wkx" "$file"
+cp "$file" "$work/replaced.wkx"
+printf 'halb' >"$file.tmp-Ab12Cd"
+close_and_wait "$app" "$main"
+same "$file.bak" "$work/replaced.wkx" "the file replaced meanwhile was not kept"
+same "$file" "$one_gift" "the program's list was not written"
+[[ -e $file.tmp-Ab12Cd ]] && fail "the stale temporary file is still there"
+echo "PASS: a file replaced while the program runs is kept"
