@@ -1,4 +1,5 @@
 #include "base/TextOrder.h"
+#include "base/Win1252.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ int Sign(int value) {
 }
 
 TEST(TextOrder, ComparesAsPeopleSortWords) {
-    // Bytes are Windows-1252: E4 ä, C4 Ä, F6 ö, FC ü, DF ß, E9 é, E8 è, C6 Æ, 9C œ, 8A Š.
+    // Written in UTF-8 here, compared as the Windows-1252 bytes the list holds.
     const struct {
         std::string a;
         std::string b;
@@ -19,32 +20,34 @@ TEST(TextOrder, ComparesAsPeopleSortWords) {
     } cases[] = {
         {"", "", 0},
         {"", "a", -1},
-        {"Buch", "buch", 0},               // letter case is ignored
-        {"BUCH", "Buchladen", -1},         // a prefix first
-        {"Apfel", "\xC4pfel", -1},         // the plain letter before its umlaut ...
-        {"\xC4pfel", "Apfelbaum", -1},     // ... but only where the words are alike
-        {"\xC4hre", "Ahorn", 1},           // Ä counts as A: "ahre" after "ahorn"
-        {"\xE4pfel", "\xC4PFEL", 0},       // umlauts in either case alike
-        {"M\xFCller", "Mueller", 1},       // ü is a u, not "ue"
-        {"M\xFCller", "Muller", 1},        // and comes after it
-        {"M\xFCller", "Mzller", -1},       // but before the next letter
-        {"Stra\xDF" "e", "Strasse", 1},    // ß as "ss", after it
-        {"Stra\xDF" "e", "Strast", -1},    // and before "st"
-        {"Caf\xE9", "Cafe", 1},            // accents after the plain letter,
-        {"Caf\xE8", "Caf\xE9", -1},        // in Windows-1252 order
-        {"Caf\xE9", "Cafg", -1},           // and before the next letter
-        {"\xC6gir", "Aegir", 1},           // Æ as "ae"
-        {"C\x9C" "ur", "Coeur", 1},        // œ as "oe"
-        {"\x8A" "uppe", "Suppe", 1},       // Š after S
-        {"\x8A" "uppe", "Tuppe", -1},
-        {"2 B\xFC" "cher", "Anna", -1},    // digits before letters
-        {"Zebra", "\x80" "100", -1},       // other characters in Windows-1252 order
-        {"a b", "ab", -1},                 // a blank before every letter
+        {"Buch", "buch", 0},        // letter case is ignored
+        {"BUCH", "Buchladen", -1},  // a prefix first
+        {"Apfel", "Äpfel", -1},     // the plain letter before its umlaut ...
+        {"Äpfel", "Apfelbaum", -1}, // ... but only where the words are alike
+        {"Ähre", "Ahorn", 1},       // Ä counts as A: "ahre" after "ahorn"
+        {"äpfel", "ÄPFEL", 0},      // umlauts in either case alike
+        {"Müller", "Mueller", 1},   // ü is a u, not "ue"
+        {"Müller", "Muller", 1},    // and comes after it
+        {"Müller", "Mzller", -1},   // but before the next letter
+        {"Straße", "Strasse", 1},   // ß as "ss", after it
+        {"Straße", "Strast", -1},   // and before "st"
+        {"Café", "Cafe", 1},        // accents after the plain letter,
+        {"Cafè", "Café", -1},       // in Windows-1252 order
+        {"Café", "Cafg", -1},       // and before the next letter
+        {"Ægir", "Aegir", 1},       // Æ as "ae"
+        {"Cœur", "Coeur", 1},       // œ as "oe"
+        {"Šuppe", "Suppe", 1},      // Š after S
+        {"Šuppe", "Tuppe", -1},     // and before T
+        {"2 Bücher", "Anna", -1},   // digits before letters
+        {"Zebra", "€100", -1},      // other characters in Windows-1252 order
+        {"a b", "ab", -1},          // a blank before every letter
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.a + " | " + c.b);
-        EXPECT_EQ(Sign(CompareTextWin1252(c.a, c.b)), c.order);
-        EXPECT_EQ(Sign(CompareTextWin1252(c.b, c.a)), -c.order);
+        const std::string a = Utf8ToWin1252(c.a);
+        const std::string b = Utf8ToWin1252(c.b);
+        EXPECT_EQ(Sign(CompareTextWin1252(a, b)), c.order);
+        EXPECT_EQ(Sign(CompareTextWin1252(b, a)), -c.order);
     }
 }
 

@@ -65,7 +65,8 @@ TEST(FileReplacement, WritesALockedFileBesideTheOldOneAndRenamesItWhenComplete) 
         Write(replacement, "neu");
         const std::vector<fs::path> temporaries = Temporaries(file);
         ASSERT_EQ(temporaries.size(), 1u);
-        EXPECT_EQ(temporaries[0].filename().string().size(), std::string("Geschenke.wkx.tmp-XXXXXX").size());
+        EXPECT_EQ(temporaries[0].filename().string().size(),
+                  std::string("Geschenke.wkx.tmp-XXXXXX").size());
         EXPECT_EQ(fs::status(temporaries[0]).permissions(), fs::status(file).permissions());
         // Both the old file and the new one are held while the new one is written.
         EXPECT_FALSE(Lockable(temporaries[0]));

@@ -108,7 +108,8 @@ TEST(ConvertCommand, OutputReplacesFilesAsTheProgramDoes) {
     for (const char* name : {"pipe", "data"}) {
         run = RunWkx({"text2bin", dir / "in.txt", dir / name});
         EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_EQ(run.Err, "wkx: Datei " + (dir / name).string() + " kann nicht erstellt werden.\n");
+        EXPECT_EQ(run.Err,
+                  "wkx: Datei " + (dir / name).string() + " kann nicht erstellt werden.\n");
     }
     EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
 }

@@ -42,8 +42,8 @@ TEST(StandardStreams, OutputThatCannotBeWrittenFailsForEveryCommand) {
     WriteFileBytes(text, std::string(kDesignedListText));
     ASSERT_EQ(RunWkx({"text2bin", text, binary}).ExitCode, 0);
     const std::vector<std::vector<std::string>> cases = {
-        {"show", text},     {"text2bin", text},      {"bin2text", binary},
-        {"resave", text},   {"resave", text, "-"},   {"--help"},
+        {"show", text},   {"text2bin", text},    {"bin2text", binary},
+        {"resave", text}, {"resave", text, "-"}, {"--help"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments[0] + " " + (arguments.size() > 1 ? arguments[1] : ""));
@@ -59,8 +59,9 @@ TEST(StandardStreams, ATerminalAsInputShowsTheUsageInsteadOfWaiting) {
     TTempDir dir;
     const std::string out = (dir / "out").string();
     const std::vector<std::vector<std::string>> cases = {
-        {"resave"},   {"text2bin"},        {"bin2text"},     {"resave", "-"},
-        {"text2bin", "-", out}, {"bin2text", "-", "-"}, {"show", "-"},
+        {"resave"},      {"text2bin"},           {"bin2text"},
+        {"resave", "-"}, {"text2bin", "-", out}, {"bin2text", "-", "-"},
+        {"show", "-"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments[0] + " " + (arguments.size() > 1 ? arguments[1] : ""));
