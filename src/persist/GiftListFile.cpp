@@ -106,7 +106,7 @@ void TGiftListFile::SaveGiftList(TComponent& list) {
     // copy, wkx or an editor wrote it meanwhile, or it appeared where there was none), is
     // kept before it is replaced.
     const TFileIdentity& found = replacement.Found();
-    if (found.Present && (m_keepUnreadFile || !(found == m_lastSeen))) {
+    if (found.Present && (m_keepUnreadFile || found != m_lastSeen)) {
         replacement.KeepFound();
         // Kept once: a save that fails after this point does not keep it again.
         m_keepUnreadFile = false;

@@ -258,7 +258,7 @@ TFileIdentity TFileReplacement::Commit() {
     // A file that took the name, or a change made to the old one, while the new content
     // was written is no version anybody has seen replaced: it is kept as well.
     struct stat now;
-    if (::stat(m_target.c_str(), &now) == 0 && !(TFileIdentity::Of(now) == m_found)) {
+    if (::stat(m_target.c_str(), &now) == 0 && TFileIdentity::Of(now) != m_found) {
         int fd = ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             RaiseCreate();

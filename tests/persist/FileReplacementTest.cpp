@@ -78,7 +78,7 @@ TEST(FileReplacement, WritesALockedFileBesideTheOldOneAndRenamesItWhenComplete) 
     EXPECT_EQ(fs::status(file).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_TRUE(written == IdentityOnDisk(file));
-    EXPECT_FALSE(written == old);
+    EXPECT_TRUE(written != old);
     EXPECT_TRUE(Temporaries(file).empty());
     EXPECT_TRUE(Lockable(file));
 }
