@@ -44,11 +44,8 @@ QString ApplicationTitle() {
 }
 
 void ShowErrorBox(const std::string& message) {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(ErrorBoxText(message)),
-                    QMessageBox::Ok);
-    box.setObjectName("ErrorBox");
-    GermanButtonTexts(box);
-    box.setWindowModality(Qt::ApplicationModal);
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString(), QMessageBox::Ok);
+    PrepareBox(box, "ErrorBox", BoxText(ErrorBoxText(message)));
     box.exec();
 }
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 
 static void InitMainWindowResources() {
     Q_INIT_RESOURCE(mainwindow);
@@ -27,6 +28,8 @@ constexpr int kToolBarHeight = 33;
 constexpr int kLabel1Left = 512;
 constexpr int kLabel1Top = 256;
 constexpr int kLabel1Height = 13;
+// Larger than the largest X window, so base size + one step is out of reach.
+constexpr int kNoDragStep = 32767;
 
 QToolButton* MakeToolButton(QWidget* toolBar, const char* name, int left, const char* image,
                             const QString& hint) {
@@ -109,7 +112,7 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
             [this] { RunHandler([this] { BitBtn1Click(); }); });
 
     move(216, 158);
-    FixSize(true);
+    FixSize();
     resize(kClientWidth, kClientHeight);
 
     // The last step of creation; a failure is shown and start-up goes on.
@@ -122,13 +125,14 @@ TForm1::~TForm1() {
     ListView1 = nullptr;
 }
 
-void TForm1::FixSize(bool fixed) {
-    // A fixed border: no resizing by dragging; only maximizing enlarges the window.
+void TForm1::FixSize() {
+    // A fixed border that still maximizes. Window managers offer maximizing only to a
+    // window whose size hints allow growing, so there is no maximum size; instead the size
+    // steps start at the designed size and are wider than any screen, so dragging a border
+    // finds no other size to take. Managers ignore the steps when they maximize a window.
     setMinimumSize(kClientWidth, kClientHeight);
-    if (fixed)
-        setMaximumSize(kClientWidth, kClientHeight);
-    else
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setBaseSize(kClientWidth, kClientHeight);
+    setSizeIncrement(kNoDragStep, kNoDragStep);
 }
 
 void TForm1::ShowLabel1Caption() {
@@ -230,10 +234,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
-void TForm1::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange)
-        FixSize(!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
-    QWidget::changeEvent(event);
+void TForm1::showEvent(QShowEvent* event) {
+    // Qt hands the base size and the size steps to the window system only when they change
+    // after the window exists: here it exists and is not yet mapped.
+    if (QWindow* window = windowHandle()) {
+        window->setBaseSize(baseSize());
+        window->setSizeIncrement(sizeIncrement());
+    }
+    QWidget::showEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
