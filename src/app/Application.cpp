@@ -5,7 +5,10 @@
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <new>
 #include <unistd.h>
@@ -41,6 +44,20 @@ QString ApplicationTitleFromPath(const std::string& executablePath) {
 QString ApplicationTitle() {
     static const QString title = ApplicationTitleFromPath(ExecutablePath());
     return title;
+}
+
+QString QtTranslationsFolder() {
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
+bool InstallQtGermanTexts(const QString& folder) {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_de"), folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 void ShowErrorBox(const std::string& message) {

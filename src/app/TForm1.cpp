@@ -41,8 +41,11 @@ QToolButton* MakeToolButton(QWidget* toolBar, const char* name, int left, const 
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    // The hint exists, but hints are off for this window: the tooltip never shows.
+    // The hint exists, but hints are off for this window: the tooltip never shows. A
+    // screen reader still gets it, as the button's name and description.
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    button->setAccessibleDescription(hint);
     return button;
 }
 } // namespace
@@ -81,6 +84,7 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
 
     ListView1 = new TListViewWidget(m_tree.ListView1, this);
     ListView1->setObjectName("ListView1");
+    ListView1->setAccessibleName(QStringLiteral("Geschenke"));
 
     Label1 = new QLabel(this);
     Label1->setObjectName("Label1");
@@ -139,6 +143,8 @@ void TForm1::ShowLabel1Caption() {
     // The label's width follows its text; its left edge stays.
     const QString text = ToQString(m_tree.Label1Caption());
     Label1->setText(text);
+    // Read aloud as "Summe = 12,5 DM": the caption alone does not say what it is.
+    Label1->setAccessibleName(QStringLiteral("Summe ") + text);
     Label1->setGeometry(kLabel1Left, kLabel1Top, Label1->fontMetrics().horizontalAdvance(text),
                         kLabel1Height);
 }

@@ -1,3 +1,5 @@
+#include "app/Application.h"
+#include "app/StopRequests.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "numtext/NumberText.h"
@@ -7,6 +9,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    InstallQtGermanTexts();
     LoadNumberFormat();
 
     // The gift list lives in Geschenke.wkx beside the executable.
@@ -16,5 +19,10 @@ int main(int argc, char* argv[]) {
     form1.Form2 = new TForm2(form1.Tree().ListView1, &form1);
 
     form1.show();
+    // Stopped from outside, the program saves as at a close; a signal before this point
+    // ends it with nothing changed since the list was read.
+    auto* stop = new TUserlessStop(form1);
+    TStopSignals stopSignals([stop] { stop->Request(); });
+    WatchSessionManager(form1);
     return application.exec();
 }
