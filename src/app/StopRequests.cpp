@@ -111,7 +111,13 @@ void TStopSignals::Drain() {
         m_requested();
 }
 
-TUserlessStop::TUserlessStop(QWidget& mainWindow) : QObject(&mainWindow), m_mainWindow(mainWindow) {}
+void TUserlessStop::SetMainWindow(QWidget& mainWindow) {
+    m_mainWindow = &mainWindow;
+    if (m_waitingForMainWindow) {
+        m_waitingForMainWindow = false;
+        QMetaObject::invokeMethod(this, &TUserlessStop::Continue, Qt::QueuedConnection);
+    }
+}
 
 void TUserlessStop::Request() {
     // A request while one is under way adds nothing.
@@ -128,8 +134,12 @@ void TUserlessStop::Continue() {
         QMetaObject::invokeMethod(this, &TUserlessStop::Continue, Qt::QueuedConnection);
         return;
     }
+    if (m_mainWindow == nullptr) {
+        m_waitingForMainWindow = true;
+        return;
+    }
     m_running = false;
-    m_mainWindow.close();
+    m_mainWindow->close();
 }
 
 bool SaveForSession(TForm1& form, bool interactionAllowed) {

@@ -3,6 +3,7 @@
 // SIGHUP (kill, Ctrl+C in the terminal, a hang-up), and the session manager's request to
 // save before the desktop session ends. None of them may lose the gift list.
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -34,20 +35,24 @@ private:
 // answer: first every open menu and modal window is closed as its cancel would close it (the
 // gift dialog by "Abbrechen", a question by No, a message by OK), one after the other as the
 // commands behind them go on; then the main window is asked to close, which saves the list.
-// When that save fails the error box shows and the program keeps running.
+// When that save fails the error box shows and the program keeps running. A request that
+// comes while the main window is still being created (its load's error box open) closes the
+// boxes and closes the main window once start-up has handed it over.
 class TUserlessStop : public QObject {
     Q_OBJECT
 
 public:
-    explicit TUserlessStop(QWidget& mainWindow);
+    TUserlessStop() = default;
 
+    void SetMainWindow(QWidget& mainWindow);
     void Request();
 
 private:
     void Continue();
 
-    QWidget& m_mainWindow;
+    QPointer<QWidget> m_mainWindow;
     bool m_running = false;
+    bool m_waitingForMainWindow = false;
 };
 
 // The session manager asks the program to save (before the session ends, or for a

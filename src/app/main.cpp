@@ -12,6 +12,11 @@ int main(int argc, char* argv[]) {
     InstallQtGermanTexts();
     LoadNumberFormat();
 
+    // Stopped from outside, the program saves as at a close, also when the stop comes
+    // while the main window is being created.
+    TUserlessStop stop;
+    TStopSignals stopSignals([&stop] { stop.Request(); });
+
     // The gift list lives in Geschenke.wkx beside the executable.
     TGiftListFile giftList;
     TForm1 form1(&giftList);
@@ -19,10 +24,7 @@ int main(int argc, char* argv[]) {
     form1.Form2 = new TForm2(form1.Tree().ListView1, &form1);
 
     form1.show();
-    // Stopped from outside, the program saves as at a close; a signal before this point
-    // ends it with nothing changed since the list was read.
-    auto* stop = new TUserlessStop(form1);
-    TStopSignals stopSignals([stop] { stop->Request(); });
+    stop.SetMainWindow(form1);
     WatchSessionManager(form1);
     return application.exec();
 }

@@ -23,10 +23,10 @@
 namespace fs = std::filesystem;
 
 namespace {
-void AddGift(TListView& list, const std::string& name) {
+void AddGift(TListView& list, const std::string& name, const char* price = "12.5") {
     const int i = list.AppendItem();
     list.SetCaption(i, name);
-    for (const char* text : {"Anna", "Ja", "Laden", "rot", "12.5"})
+    for (const char* text : {"Anna", "Ja", "Laden", "rot", price})
         list.AddSubItem(i, text);
 }
 
@@ -37,16 +37,18 @@ struct TRunningProgram {
     std::string folder = dir.Path().string() + "/";
     fs::path path = dir / "Geschenke.wkx";
     TGiftListFile file{[this] { return folder; }};
-    std::unique_ptr<TForm1> form;
+    TUserlessStop stop;
     std::unique_ptr<TStopSignals> stopSignals;
+    std::unique_ptr<TForm1> form;
 
+    // As at start: the watch first, then the main window with its dialog.
     TRunningProgram() {
+        stopSignals = std::make_unique<TStopSignals>([this] { stop.Request(); });
         form = std::make_unique<TForm1>(&file);
         form->Form2 = new TForm2(form->Tree().ListView1, form.get());
         AddGift(form->Tree().ListView1, "Buch");
         form->show();
-        auto* stop = new TUserlessStop(*form);
-        stopSignals = std::make_unique<TStopSignals>([stop] { stop->Request(); });
+        stop.SetMainWindow(*form);
     }
     ~TRunningProgram() { stopSignals.reset(); }
 
@@ -200,6 +202,41 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QVERIFY(QApplication::activePopupWidget() == nullptr);
         QCOMPARE(program.StoredGifts(), storedGifts);
+    }
+
+    void AStopDuringStartUpClosesTheMainWindowOnceItIsHandedOver() {
+        // The load's total fails and its error box is open when the signal comes.
+        TTempDir dir;
+        const std::string folder = dir.Path().string() + "/";
+        {
+            TForm1Tree tree;
+            AddGift(tree.ListView1, "Buch", "kein Preis");
+            TGiftListFile([&] { return folder; }).SaveGiftList(tree.ListView1);
+        }
+        TUserlessStop stop;
+        TStopSignals stopSignals([&stop] { stop.Request(); });
+        TGiftListFile file([&] { return folder; });
+        bool raised = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (!raised && QApplication::activeModalWidget() != nullptr) {
+                raised = true;
+                ::raise(SIGTERM);
+            }
+        });
+        poll.start(5);
+        TForm1 form(&file);
+        QVERIFY(raised);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        form.show();
+        QTest::qWait(50);
+        QVERIFY(form.isVisible());
+        fs::remove(dir / "Geschenke.wkx");
+        stop.SetMainWindow(form);
+        QTRY_VERIFY(!form.isVisible());
+        TForm1Tree stored;
+        QVERIFY(TGiftListFile([&] { return folder; }).LoadGiftList(stored.ListView1));
+        QCOMPARE(stored.ListView1.ItemCount(), 1);
     }
 
     void SavingForTheSessionKeepsTheProgramRunning() {
