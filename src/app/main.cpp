@@ -9,6 +9,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // Ties the windows to the installed desktop entry (its icon, its name in task lists).
+    QGuiApplication::setDesktopFileName(QStringLiteral("wichtelkiste"));
     InstallQtGermanTexts();
     LoadNumberFormat();
 
