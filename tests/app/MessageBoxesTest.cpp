@@ -1,7 +1,7 @@
 // Every box shows its text as plain text, exactly as given: texts from the gift list file
 // may look like markup and must neither change how the box looks nor load anything.
-#include "app/Application.h"
 #include "app/MessageBoxes.h"
+#include "app/Application.h"
 #include "app/TForm1.h"
 #include "app/ValidationMessage.h"
 #include "persist/GiftListFile.h"
@@ -74,7 +74,8 @@ private slots:
         QCOMPARE(answerer.Seen.size(), 1u);
         QCOMPARE(answerer.Seen[0].LabelFormat, Qt::PlainText);
         QCOMPARE(answerer.Seen[0].LabelText,
-                 QString::fromUtf8("'<img src=\"/dev/zero\">' ist kein g\xC3\xBCltiger Gleitkommawert."));
+                 QString::fromUtf8(
+                     "'<img src=\"/dev/zero\">' ist kein g\xC3\xBCltiger Gleitkommawert."));
         form.Tree().ListView1.SetSelected(0);
         form.ToolButton2->click(); // No: the total fails once more
         QCOMPARE(answerer.Seen.size(), 3u);

@@ -42,9 +42,9 @@ private slots:
     void AnEditsContextMenuIsGerman() {
         QVERIFY2(InstallQtGermanTexts(), "Qt's German translation (qtbase_de.qm) is missing");
         const QStringList expected = {
-            QString::fromUtf8("&Rückgängig"), QStringLiteral("Wieder&herstellen"),
-            QStringLiteral("&Ausschneiden"),  QStringLiteral("&Kopieren"),
-            QString::fromUtf8("Einf&ügen"),    QString::fromUtf8("Löschen"),
+            QString::fromUtf8("&Rückgängig"),    QStringLiteral("Wieder&herstellen"),
+            QStringLiteral("&Ausschneiden"),     QStringLiteral("&Kopieren"),
+            QString::fromUtf8("Einf&ügen"),      QString::fromUtf8("Löschen"),
             QString::fromUtf8("Alles auswählen")};
         QCOMPARE(ContextMenuTexts(), expected);
     }

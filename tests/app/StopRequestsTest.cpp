@@ -281,9 +281,7 @@ private slots:
     }
 
     void TheEndOfTheWatchRestoresTheDefaultActions() {
-        {
-            TRunningProgram program;
-        }
+        { TRunningProgram program; }
         struct sigaction now = {};
         for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
             ::sigaction(signal, nullptr, &now);
