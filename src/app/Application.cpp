@@ -5,7 +5,10 @@
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <new>
 #include <unistd.h>
@@ -43,12 +46,23 @@ QString ApplicationTitle() {
     return title;
 }
 
+QString QtTranslationsFolder() {
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
+bool InstallQtGermanTexts(const QString& folder) {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_de"), folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 void ShowErrorBox(const std::string& message) {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(ErrorBoxText(message)),
-                    QMessageBox::Ok);
-    box.setObjectName("ErrorBox");
-    GermanButtonTexts(box);
-    box.setWindowModality(Qt::ApplicationModal);
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString(), QMessageBox::Ok);
+    PrepareBox(box, "ErrorBox", BoxText(ErrorBoxText(message)));
     box.exec();
 }
 

@@ -15,6 +15,13 @@ QString ApplicationTitleFromPath(const std::string& executablePath);
 // The title of the running program, derived once at start.
 QString ApplicationTitle();
 
+// The folder of Qt's own translations on this machine.
+QString QtTranslationsFolder();
+// Qt's own texts (an edit's context menu, standard buttons) in German whatever the user's
+// language, as every text of the program is German. Without Qt's German translation in the
+// folder, Qt's English texts stay and the program runs on; gives whether it was found.
+bool InstallQtGermanTexts(const QString& folder = QtTranslationsFolder());
+
 // The error box: title = application title, stop icon, OK; text = ErrorBoxText(message).
 void ShowErrorBox(const std::string& message);
 

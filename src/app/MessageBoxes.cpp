@@ -23,12 +23,20 @@ void GermanButtonTexts(QMessageBox& box) {
             button->setText(QString::fromUtf8(t.text));
 }
 
+void PrepareBox(QMessageBox& box, const char* name, const QString& text) {
+    box.setObjectName(name);
+    // The format first: a text given while the format is automatic is parsed at once.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    GermanButtonTexts(box);
+    box.setWindowModality(Qt::ApplicationModal);
+}
+
 TQuestionBox::TQuestionBox(const QString& title, const QString& text, QWidget* parent)
-    : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent) {
-    setObjectName("QuestionBox");
+    : QMessageBox(QMessageBox::Question, title, QString(), QMessageBox::Yes | QMessageBox::No,
+                  parent) {
+    PrepareBox(*this, "QuestionBox", text);
     setDefaultButton(QMessageBox::Yes);
-    GermanButtonTexts(*this);
-    setWindowModality(Qt::ApplicationModal);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
 }
 
@@ -56,10 +64,8 @@ bool AskQuestion(QWidget* parent, const std::string& text) {
 }
 
 void ShowInfoBox(QWidget* parent, const std::string& text) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Info"), BoxText(text),
-                    QMessageBox::Ok, parent);
-    box.setObjectName("InfoBox");
-    GermanButtonTexts(box);
-    box.setWindowModality(Qt::ApplicationModal);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Info"), QString(), QMessageBox::Ok,
+                    parent);
+    PrepareBox(box, "InfoBox", BoxText(text));
     box.exec();
 }

@@ -12,6 +12,11 @@ QString BoxText(const std::string& text);
 // Gives the standard buttons of a box their German texts.
 void GermanButtonTexts(QMessageBox& box);
 
+// Sets up a box as every box of the program is: its name, application-modal, German button
+// texts, and its text shown as plain text exactly as given, never read as markup (a gift's
+// name or price from the file may look like markup and must not load anything).
+void PrepareBox(QMessageBox& box, const char* name, const QString& text);
+
 // A Yes/No question box without a cancel: Escape, the close box and Alt+F4 do nothing.
 class TQuestionBox : public QMessageBox {
     Q_OBJECT

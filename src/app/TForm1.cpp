@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 
 static void InitMainWindowResources() {
     Q_INIT_RESOURCE(mainwindow);
@@ -27,6 +28,8 @@ constexpr int kToolBarHeight = 33;
 constexpr int kLabel1Left = 512;
 constexpr int kLabel1Top = 256;
 constexpr int kLabel1Height = 13;
+// Larger than the largest X window, so base size + one step is out of reach.
+constexpr int kNoDragStep = 32767;
 
 QToolButton* MakeToolButton(QWidget* toolBar, const char* name, int left, const char* image,
                             const QString& hint) {
@@ -38,8 +41,11 @@ QToolButton* MakeToolButton(QWidget* toolBar, const char* name, int left, const 
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    // The hint exists, but hints are off for this window: the tooltip never shows.
+    // The hint exists, but hints are off for this window: the tooltip never shows. A
+    // screen reader still gets it, as the button's name and description.
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    button->setAccessibleDescription(hint);
     return button;
 }
 } // namespace
@@ -78,6 +84,7 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
 
     ListView1 = new TListViewWidget(m_tree.ListView1, this);
     ListView1->setObjectName("ListView1");
+    ListView1->setAccessibleName(QStringLiteral("Geschenke"));
 
     Label1 = new QLabel(this);
     Label1->setObjectName("Label1");
@@ -109,7 +116,7 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
             [this] { RunHandler([this] { BitBtn1Click(); }); });
 
     move(216, 158);
-    FixSize(true);
+    FixSize();
     resize(kClientWidth, kClientHeight);
 
     // The last step of creation; a failure is shown and start-up goes on.
@@ -122,19 +129,22 @@ TForm1::~TForm1() {
     ListView1 = nullptr;
 }
 
-void TForm1::FixSize(bool fixed) {
-    // A fixed border: no resizing by dragging; only maximizing enlarges the window.
+void TForm1::FixSize() {
+    // A fixed border that still maximizes. Window managers offer maximizing only to a
+    // window whose size hints allow growing, so there is no maximum size; instead the size
+    // steps start at the designed size and are wider than any screen, so dragging a border
+    // finds no other size to take. Managers ignore the steps when they maximize a window.
     setMinimumSize(kClientWidth, kClientHeight);
-    if (fixed)
-        setMaximumSize(kClientWidth, kClientHeight);
-    else
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setBaseSize(kClientWidth, kClientHeight);
+    setSizeIncrement(kNoDragStep, kNoDragStep);
 }
 
 void TForm1::ShowLabel1Caption() {
     // The label's width follows its text; its left edge stays.
     const QString text = ToQString(m_tree.Label1Caption());
     Label1->setText(text);
+    // Read aloud as "Summe = 12,5 DM": the caption alone does not say what it is.
+    Label1->setAccessibleName(QStringLiteral("Summe ") + text);
     Label1->setGeometry(kLabel1Left, kLabel1Top, Label1->fontMetrics().horizontalAdvance(text),
                         kLabel1Height);
 }
@@ -230,10 +240,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
-void TForm1::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange)
-        FixSize(!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)));
-    QWidget::changeEvent(event);
+void TForm1::showEvent(QShowEvent* event) {
+    // Qt hands the base size and the size steps to the window system only when they change
+    // after the window exists: here it exists and is not yet mapped.
+    if (QWindow* window = windowHandle()) {
+        window->setBaseSize(baseSize());
+        window->setSizeIncrement(sizeIncrement());
+    }
+    QWidget::showEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

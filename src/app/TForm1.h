@@ -51,12 +51,12 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ShowLabel1Caption();
-    void FixSize(bool fixed);
+    void FixSize();
 
     TForm1Tree m_tree;
     TGiftListFile* m_giftList;

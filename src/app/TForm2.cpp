@@ -35,10 +35,12 @@ QLabel* MakeLabel(QWidget* parent, const char* name, std::string_view caption, Q
     return label;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, int top) {
+// label: the label beside the edit, whose text names the edit for screen readers.
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QLabel* label, int top) {
     auto* edit = new TDialogEdit(parent);
     edit->setObjectName(name);
     edit->setGeometry(112, top, 193, 21);
+    edit->setAccessibleName(label->text());
     return edit;
 }
 
@@ -85,14 +87,16 @@ TForm2::TForm2(TListView& list, QWidget* parent)
     Label6 = MakeLabel(this, "Label6", "Preis (nur Zahl):", {8, 136, 74, 13});
     Label5 = MakeLabel(this, "Label5", "Schon besorgt?", {8, 168, 75, 13});
 
-    Edit1 = MakeEdit(this, "Edit1", 8);
-    Edit2 = MakeEdit(this, "Edit2", 40);
-    Edit3 = MakeEdit(this, "Edit3", 72);
-    Edit4 = MakeEdit(this, "Edit4", 104);
-    Edit5 = MakeEdit(this, "Edit5", 136);
+    Edit1 = MakeEdit(this, "Edit1", Label1, 8);
+    Edit2 = MakeEdit(this, "Edit2", Label2, 40);
+    Edit3 = MakeEdit(this, "Edit3", Label3, 72);
+    Edit4 = MakeEdit(this, "Edit4", Label4, 104);
+    Edit5 = MakeEdit(this, "Edit5", Label6, 136);
 
     CheckBox1 = new QCheckBox(QStringLiteral("Ja"), this);
     CheckBox1->setObjectName("CheckBox1");
+    // Its caption "Ja" answers the question of the label beside it.
+    CheckBox1->setAccessibleDescription(Label5->text());
     CheckBox1->setGeometry(112, 168, 57, 17);
 
     BitBtn1 = MakeButton(this, "BitBtn1", "Einf\xFCgen", QIcon(QStringLiteral(":/dialog/ok.png")),

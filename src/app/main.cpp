@@ -1,3 +1,5 @@
+#include "app/Application.h"
+#include "app/StopRequests.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "numtext/NumberText.h"
@@ -7,7 +9,15 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // Ties the windows to the installed desktop entry (its icon, its name in task lists).
+    QGuiApplication::setDesktopFileName(QStringLiteral("wichtelkiste"));
+    InstallQtGermanTexts();
     LoadNumberFormat();
+
+    // Stopped from outside, the program saves as at a close, also when the stop comes
+    // while the main window is being created.
+    TUserlessStop stop;
+    TStopSignals stopSignals([&stop] { stop.Request(); });
 
     // The gift list lives in Geschenke.wkx beside the executable.
     TGiftListFile giftList;
@@ -16,5 +26,7 @@ int main(int argc, char* argv[]) {
     form1.Form2 = new TForm2(form1.Tree().ListView1, &form1);
 
     form1.show();
+    stop.SetMainWindow(form1);
+    WatchSessionManager(form1);
     return application.exec();
 }

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -63,8 +64,16 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Wichtelkiste 2001"));
         QCOMPARE(form.pos(), QPoint(216, 158));
         QCOMPARE(form.size(), QSize(579, 297));
+        // Fixed for dragging, yet maximizable: no maximum, size steps out of any reach.
         QCOMPARE(form.minimumSize(), QSize(579, 297));
-        QCOMPARE(form.maximumSize(), QSize(579, 297));
+        QCOMPARE(form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        QCOMPARE(form.baseSize(), QSize(579, 297));
+        QVERIFY(form.sizeIncrement().width() >= 32767 && form.sizeIncrement().height() >= 32767);
+        QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowHandle()->baseSize(), QSize(579, 297));
+        QCOMPARE(form.windowHandle()->sizeIncrement(), form.sizeIncrement());
         QCOMPARE(form.font().pixelSize(), 11);
         QVERIFY(!form.windowIcon().isNull());
         QCOMPARE(form.BitBtn1->text(), QStringLiteral("&Info     "));
@@ -130,7 +139,7 @@ private slots:
                      held[static_cast<std::size_t>(i)]);
         form.setWindowState(Qt::WindowNoState);
         QTRY_COMPARE(form.size(), QSize(579, 297));
-        QCOMPARE(form.maximumSize(), QSize(579, 297));
+        QCOMPARE(form.pos(), QPoint(216, 158));
         QCOMPARE(form.ToolBar1->width(), 579);
     }
 

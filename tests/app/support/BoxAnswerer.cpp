@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -21,6 +22,10 @@ void TBoxAnswerer::Poll() {
     seen.Title = box->windowTitle();
     seen.Text = box->text();
     seen.Icon = box->icon();
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        seen.LabelText = label->text();
+        seen.LabelFormat = label->textFormat();
+    }
     if (box->defaultButton())
         seen.DefaultButton = box->standardButton(box->defaultButton());
     for (QAbstractButton* button : box->buttons())

@@ -14,6 +14,9 @@ struct TSeenBox {
     QString ObjectName;
     QString Title;
     QString Text;
+    // What the box's text label shows, and how it reads its text.
+    QString LabelText;
+    Qt::TextFormat LabelFormat = Qt::AutoText;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QMessageBox::StandardButton DefaultButton = QMessageBox::NoButton;
     QStringList ButtonTexts;

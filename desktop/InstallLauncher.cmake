@@ -1,0 +1,27 @@
+# Runs at install time, with the prefix chosen then (cmake --install --prefix ...): the
+# launcher link in bin/ and the desktop entry that starts it by its full path.
+set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+
+# The link is relative, so the installed tree can move as a whole. The program finds its
+# folder through /proc/self/exe, which names the real executable, not the link.
+set(link "${root}/bin/wichtelkiste")
+message(STATUS "Installing: ${link}")
+file(MAKE_DIRECTORY "${root}/bin")
+file(REMOVE "${link}")
+file(CREATE_LINK "../lib/wichtelkiste/wichtelkiste" "${link}" SYMBOLIC)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
+
+# Exec quoting of the desktop entry: inside double quotes ", `, $ and \ take a backslash;
+# then the value's own escaping doubles every backslash; a % is written %%.
+set(exec "${CMAKE_INSTALL_PREFIX}/bin/wichtelkiste")
+if(exec MATCHES "[^A-Za-z0-9_./+-]")
+    string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" exec "${exec}")
+    string(REPLACE "\\" "\\\\" exec "${exec}")
+    string(REPLACE "%" "%%" exec "${exec}")
+    set(exec "\"${exec}\"")
+endif()
+set(WK_DESKTOP_EXEC "${exec}")
+set(entry "${root}/share/applications/wichtelkiste.desktop")
+message(STATUS "Installing: ${entry}")
+configure_file("${WK_DESKTOP_ENTRY_TEMPLATE}" "${entry}" @ONLY)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")

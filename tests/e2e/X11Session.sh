@@ -1,0 +1,98 @@
+# Sourced by the end-to-end tests: a private X server (Xvfb), optionally the openbox window
+# manager, and the program copied into a fresh folder and driven like a user with xdotool.
+# The caller sets `program` (the built executable) before start_program.
+
+work=$(mktemp -d)
+chmod 755 "$work"
+xvfb=0 wm=0 app=0
+end_session() {
+    [[ $app -ne 0 ]] && kill -KILL "$app" 2>/dev/null || true
+    [[ $wm -ne 0 ]] && kill "$wm" 2>/dev/null || true
+    [[ $xvfb -ne 0 ]] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap end_session EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits up to 10 s for a command to succeed.
+wait_for() {
+    for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+start_xvfb() {
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    exec 3>&-
+    wait_for test -s "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=:$(cat "$work/display")
+    export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+    unset LANG LC_NUMERIC
+}
+
+start_openbox() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    wait_for xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 \
+        || fail "openbox did not start"
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || sleep 0.5
+}
+
+# The first visible window whose name matches exactly; empty when there is none.
+find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+window_shown() { [[ -n $(find_window "$1") ]]; }
+window_gone() { [[ -z $(find_window "$1") ]]; }
+
+# Copies the program into folder $1 (default: the session's folder) and starts it there,
+# as user $2 when given; sets app and main.
+start_program() {
+    local folder=${1:-$work} user=${2:-}
+    cp "$program" "$folder/wichtelkiste"
+    if [[ -n $user ]]; then
+        # setpriv runs the program itself as that user (no child process in between).
+        local home=$work/home-$user
+        mkdir -p "$home"
+        chown "$user" "$home"
+        chmod 700 "$home"
+        setpriv --reuid="$user" --regid=nogroup --clear-groups -- \
+            env HOME="$home" XDG_RUNTIME_DIR="$home" "$folder/wichtelkiste" &
+    else
+        "$folder/wichtelkiste" &
+    fi
+    app=$!
+    main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Wichtelkiste 2001$' | head -n 1)
+    [[ -n $main ]] || fail "the main window did not appear"
+    # Ready for signals once the program watches them (bit 15 of the caught signals).
+    wait_for caught_sigterm || fail "the program does not watch SIGTERM"
+}
+caught_sigterm() {
+    local caught
+    caught=$(sed -n 's/^SigCgt:\s*//p' "/proc/$app/status" 2>/dev/null) || return 1
+    [[ -n $caught ]] && (( (16#$caught >> 14) & 1 ))
+}
+
+wait_end() {
+    wait_for bash -c "! kill -0 $app 2>/dev/null" || fail "the program did not end"
+    wait "$app" || fail "the program ended with an error"
+    app=0
+}
+
+# Adds a gift through the new-gift button and the dialog: name, recipient, where, info, price.
+add_gift() {
+    # The new-gift button is the toolbar's first button, at 0,2 with 23 x 22 pixels.
+    xdotool mousemove --window "$main" 11 13 click 1
+    local dialog
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Geschenkeigenschaften$' | head -n 1)
+    [[ -n $dialog ]] || fail "the dialog did not appear"
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    sleep 0.3
+    # The focus starts in the gift name; Tab walks the edits; Enter inserts.
+    local field
+    for field in "$@"; do
+        xdotool type --delay 30 -- "$field"
+        xdotool key Tab
+    done
+    xdotool key Return
+    wait_for window_gone Geschenkeigenschaften || fail "the dialog did not close"
+}
