@@ -9,9 +9,6 @@ namespace {
 // The number of decimal digits taken (correctly rounded) before the second rounding.
 constexpr int ExactDigits = 18;
 
-constexpr std::int16_t InfinityExponent = 32767;
-constexpr std::int16_t NaNExponent = -32768;
-
 } // namespace
 
 TDecimalForm ToDecimalForm(long double value, int precision) {
@@ -32,17 +29,17 @@ TDecimalForm ToDecimalForm(long double value, int precision) {
         return form; // zero, and denormals too
     if (exponentField == 0x7FFF) {
         if (significand == integerBit) {
-            form.Exponent = InfinityExponent;
+            form.Exponent = TDecimalForm::InfinityExponent;
             form.Negative = sign;
         } else {
-            form.Exponent = NaNExponent;
+            form.Exponent = TDecimalForm::NaNExponent;
         }
         return form;
     }
     if ((significand & integerBit) == 0) {
         // An unnormal (integer bit clear with a non-zero exponent) is no valid number on
         // this processor; it can only come from stored bytes and is shown as NaN.
-        form.Exponent = NaNExponent;
+        form.Exponent = TDecimalForm::NaNExponent;
         return form;
     }
 

@@ -23,20 +23,6 @@ constexpr int kBinaryBytesPerLine = 32;
     throw EReadError(std::string(Msg::InvalidPropertyValue));
 }
 
-// Sets the decimal separator to "." for the float text and puts the caller's back.
-class TDecimalPointScope {
-public:
-    TDecimalPointScope() : m_saved(NumberFormat.DecimalSeparator) {
-        NumberFormat.DecimalSeparator = '.';
-    }
-    ~TDecimalPointScope() { NumberFormat.DecimalSeparator = m_saved; }
-    TDecimalPointScope(const TDecimalPointScope&) = delete;
-    TDecimalPointScope& operator=(const TDecimalPointScope&) = delete;
-
-private:
-    char m_saved;
-};
-
 class TTextRenderer {
 public:
     TTextRenderer(TReader& reader, TWriter& writer) : m_reader(reader), m_writer(writer) {}
@@ -82,8 +68,9 @@ void TTextRenderer::Integer(std::int64_t value) {
     m_writer.PutRaw(digits, result.ptr - digits);
 }
 
+// Floats in the component text always use "." whatever the regional settings say.
 void TTextRenderer::Float(long double value, std::string_view suffix) {
-    Put(FormatNumber(value));
+    Put(FormatNumber(value, '.'));
     Put(suffix);
 }
 
@@ -343,10 +330,8 @@ void TTextRenderer::Quoted(const Unit* units, std::size_t length, int level) {
 } // namespace
 
 void ConvertStreamToText(TStream& input, TStream& output) {
-    TDecimalPointScope decimalPoint;
     TReader reader(input, kFilerBufferSize);
-    // Released before the separator and the reader: its destructor writes what was
-    // produced up to a failure.
+    // Released before the reader: its destructor writes what was produced up to a failure.
     TWriter writer(output, kFilerBufferSize);
     reader.GetSignature();
     TTextRenderer(reader, writer).Component(0);

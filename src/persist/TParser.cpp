@@ -67,20 +67,6 @@ constexpr std::array<std::uint16_t, 256> MakeNibbles() {
 }
 constexpr std::array<std::uint16_t, 256> kNibbles = MakeNibbles();
 
-// The decimal separator is "." while a float token is converted.
-class TPointSeparator {
-public:
-    TPointSeparator() : m_saved(NumberFormat.DecimalSeparator) {
-        NumberFormat.DecimalSeparator = '.';
-    }
-    ~TPointSeparator() { NumberFormat.DecimalSeparator = m_saved; }
-    TPointSeparator(const TPointSeparator&) = delete;
-    TPointSeparator& operator=(const TPointSeparator&) = delete;
-
-private:
-    char m_saved;
-};
-
 [[noreturn]] void RaiseInvalidInteger(std::string_view text) {
     throw EConvertError(FormatMessage(Msg::InvalidInteger, text));
 }
@@ -335,8 +321,8 @@ long double TParser::TokenAsFloat() const {
     std::string text = TokenText();
     if (m_floatSuffix != 0 && !text.empty())
         text.pop_back();
-    TPointSeparator point;
-    return ParseNumber(text);
+    // Floats in the component text always use "." whatever the regional settings say.
+    return ParseNumber(text, '.');
 }
 
 void TParser::RequireToken(int kind) const {

@@ -2,7 +2,6 @@
 
 #include "base/Failures.h"
 #include "base/Messages.h"
-#include "numtext/NumberText.h"
 #include "persist/TFiler.h"
 #include "persist/TParser.h"
 #include "persist/TStream.h"
@@ -17,19 +16,6 @@ namespace {
 constexpr long double kSingleOverflow = 0x1p128L - 0x1p103L;
 constexpr long double kDoubleOverflow = 0x1p1024L - 0x1p970L;
 constexpr long double kInt64Limit = 0x1p63L;
-
-class TSeparatorScope {
-public:
-    TSeparatorScope() : m_saved(NumberFormat.DecimalSeparator) {
-        NumberFormat.DecimalSeparator = '.';
-    }
-    ~TSeparatorScope() { NumberFormat.DecimalSeparator = m_saved; }
-    TSeparatorScope(const TSeparatorScope&) = delete;
-    TSeparatorScope& operator=(const TSeparatorScope&) = delete;
-
-private:
-    char m_saved;
-};
 
 // The grammar of the component text: objects, properties and values.
 class TTextReader {
@@ -277,10 +263,9 @@ void TTextReader::ReadSet() {
 } // namespace
 
 void ConvertTextToStream(TStream& input, TStream& output) {
-    // Released in reverse order: the writer flushes, the separator comes back, the parser
-    // moves the input back to its current token; also when reading fails.
+    // Released in reverse order: the writer flushes, then the parser moves the input back
+    // to its current token; also when reading fails.
     TParser parser(input);
-    TSeparatorScope separator;
     TWriter writer(output, kFilerBufferSize);
     writer.PutSignature();
     TTextReader(parser, writer).ReadObject(0);

@@ -70,15 +70,26 @@ std::vector<TFormatCase> FormatCases() {
 
 TEST(FormatNumber, GeneralFormatWithCommaAndPoint) {
     for (const char separator : {',', '.'}) {
-        TSeparatorScope scope(separator);
         for (const TFormatCase& c : FormatCases()) {
             std::string expected = c.expected;
             for (char& ch : expected)
                 if (ch == ',')
                     ch = separator;
-            EXPECT_EQ(FormatNumber(c.value), expected) << ExtendedBits(c.value);
+            EXPECT_EQ(FormatNumber(c.value, separator), expected) << ExtendedBits(c.value);
         }
     }
+}
+
+// The form without a separator writes the regional one of the moment of each call.
+TEST(FormatNumber, RegionalFormReadsTheSeparatorAtEachCall) {
+    {
+        TSeparatorScope point('.');
+        EXPECT_EQ(FormatNumber(12.5L), "12.5");
+        EXPECT_EQ(FormatNumber(1.5E-7L), "1.5E-7");
+    }
+    TSeparatorScope comma(',');
+    EXPECT_EQ(FormatNumber(12.5L), "12,5");
+    EXPECT_EQ(FormatNumber(1.5E-7L), "1,5E-7");
 }
 
 TEST(FormatNumber, OddEncodingsFromStoredBytesFormatWithoutFailing) {
@@ -98,7 +109,7 @@ TEST(FormatNumber, OddEncodingsFromStoredBytesFormatWithoutFailing) {
         {"signalling NaN", 0x7FFF, 0x8000000000000001ULL, "NAN"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatNumber(ExtendedFromBits(c.signExponent, c.significand)), c.expected)
+        EXPECT_EQ(FormatNumber(ExtendedFromBits(c.signExponent, c.significand), '.'), c.expected)
             << c.name;
 }
 
@@ -137,11 +148,11 @@ TEST(ToDecimalForm, DigitsExponentAndSign) {
 // Formatting and parsing back with the same separator gives the value again whenever
 // 15 digits hold it.
 TEST(FormatNumber, ShortValuesSurviveARoundTrip) {
-    TSeparatorScope comma(',');
     for (const char* text :
          {"12,5", "0,1", "199,99", "-3,25", "1E300", "1,5E-7", "123456789012345"}) {
-        const long double value = ParseNumber(text);
-        EXPECT_EQ(ExtendedBits(ParseNumber(FormatNumber(value))), ExtendedBits(value)) << text;
+        const long double value = ParseNumber(text, ',');
+        EXPECT_EQ(ExtendedBits(ParseNumber(FormatNumber(value, ','), ',')), ExtendedBits(value))
+            << text;
     }
 }
 

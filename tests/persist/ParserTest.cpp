@@ -2,6 +2,7 @@
 #include "numtext/NumberText.h"
 #include "persist/TMemoryStream.h"
 #include "persist/TParser.h"
+#include "support/SeparatorScope.h"
 #include "support/TestStreams.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,7 @@ TEST(Parser, TokenAsInteger) {
 }
 
 TEST(Parser, TokenAsFloatReadsWithPointWhateverTheSeparator) {
-    NumberFormat.DecimalSeparator = ',';
+    TSeparatorScope comma(',');
     struct TCase {
         std::string text;
         long double value;
@@ -213,7 +214,6 @@ TEST(Parser, TokenAsFloatReadsWithPointWhateverTheSeparator) {
         }
     }
     EXPECT_EQ(NumberFormat.DecimalSeparator, ',');
-    NumberFormat.DecimalSeparator = '.';
 }
 
 TEST(Parser, RequireMessagesCarryTheLine) {

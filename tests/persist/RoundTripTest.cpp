@@ -214,7 +214,7 @@ private:
         m_out += "}";
     }
 
-    static std::string Number(long double value) { return FormatNumber(value); }
+    static std::string Number(long double value) { return FormatNumber(value, '.'); }
 
     void Value() {
         switch (m_reader.PeekTag()) {
@@ -333,7 +333,6 @@ std::string Describe(TMemoryStream& stream) {
 } // namespace
 
 TEST(RoundTrip, RenderedTextParsesBackToTheSameTextAndValues) {
-    NumberFormat.DecimalSeparator = '.';
     for (std::uint32_t seed = 1; seed <= 400; ++seed) {
         TMemoryStream original;
         TRandomStream(seed).Write(original);

@@ -4,6 +4,7 @@
 #include "numtext/NumberText.h"
 #include "persist/TFiler.h"
 #include "persist/TMemoryStream.h"
+#include "support/SeparatorScope.h"
 #include "support/TestStreams.h"
 
 #include <gtest/gtest.h>
@@ -339,21 +340,38 @@ TEST(StreamToText, PrefixesChildrenAndNames) {
 
 TEST(StreamToText, NonFiniteFloatsAsTheNumberTextGivesThem) {
     const long double inf = std::numeric_limits<long double>::infinity();
-    EXPECT_EQ(RenderedValue([&](TWriter& w) { w.PutExtended(inf); }), FormatNumber(inf));
+    EXPECT_EQ(RenderedValue([&](TWriter& w) { w.PutExtended(inf); }), FormatNumber(inf, '.'));
     EXPECT_EQ(
         RenderedValue([&](TWriter& w) { w.PutSingle(-std::numeric_limits<float>::infinity()); }),
-        FormatNumber(-inf) + "s");
+        FormatNumber(-inf, '.') + "s");
     EXPECT_EQ(RenderedValue([](TWriter& w) { w.PutDate(std::nan("")); }),
-              FormatNumber(std::numeric_limits<long double>::quiet_NaN()) + "d");
+              FormatNumber(std::numeric_limits<long double>::quiet_NaN(), '.') + "d");
 }
 
-TEST(StreamToText, DecimalSeparatorIsAPointDuringTheCallAndRestoredAfter) {
-    NumberFormat.DecimalSeparator = ',';
+// Floats are written with "." while the regional settings stay as they are, also during
+// the conversion: the output sees the regional comma when the writer hands it the text.
+TEST(StreamToText, WritesFloatsWithAPointAndLeavesTheRegionalSettingsAlone) {
+    TSeparatorScope comma(',');
     EXPECT_EQ(RenderedValue([](TWriter& w) { w.PutExtended(12.5L); }), "12.5");
-    EXPECT_EQ(NumberFormat.DecimalSeparator, ',');
+    EXPECT_EQ(RenderedValue([](TWriter& w) { w.PutSingle(0.25f); }), "0.25s");
+
+    std::string seen;
+    TWatchedStream output([&seen] { seen += NumberFormat.DecimalSeparator; });
+    TBytesStream input(StreamOf([](TWriter& w) {
+        w.PutSignature();
+        w.PutName("T");
+        w.PutName("A");
+        w.PutName("P");
+        w.PutExtended(12.5L);
+        w.PutListEnd();
+        w.PutListEnd();
+    }));
+    ConvertStreamToText(input, output);
+    EXPECT_EQ(output.View(), "object A: T\r\n  P = 12.5\r\nend\r\n");
+    EXPECT_EQ(seen, ",");
+
     EXPECT_THROW(Render("TPF0"), EReadError);
     EXPECT_EQ(NumberFormat.DecimalSeparator, ',');
-    NumberFormat.DecimalSeparator = '.';
 }
 
 TEST(StreamToText, FailuresKeepTheTextProducedSoFar) {
