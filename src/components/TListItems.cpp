@@ -1,6 +1,7 @@
 #include "components/TListItems.h"
 
 #include "base/Failures.h"
+#include "base/LittleEndian.h"
 #include "base/Messages.h"
 #include "components/TListView.h"
 #include "persist/TFiler.h"
@@ -22,17 +23,11 @@ std::size_t StoredLength(const std::string& text) {
 }
 
 void StoreInt32(unsigned char* at, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    at[0] = static_cast<unsigned char>(bits);
-    at[1] = static_cast<unsigned char>(bits >> 8);
-    at[2] = static_cast<unsigned char>(bits >> 16);
-    at[3] = static_cast<unsigned char>(bits >> 24);
+    StoreLittleEndian(at, value);
 }
 
 std::int32_t LoadInt32(const unsigned char* at) {
-    const std::uint32_t bits = std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 |
-                               std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
-    return static_cast<std::int32_t>(bits);
+    return LoadLittleEndian<std::int32_t>(at);
 }
 
 unsigned char* StoreText(unsigned char* at, const std::string& text) {
@@ -100,9 +95,8 @@ void TListItems::WriteItemBlock(TStream& out) const {
     // Third pass: the low 16 bits of every sub-item's image index.
     for (int i = 0; i < count; ++i) {
         for (std::int32_t image : m_owner.Item(i).SubItemImages) {
-            const auto bits = static_cast<std::uint32_t>(image);
-            *at++ = static_cast<unsigned char>(bits);
-            *at++ = static_cast<unsigned char>(bits >> 8);
+            StoreLittleEndian(at, static_cast<std::uint16_t>(image));
+            at += kImageSize;
         }
     }
     out.WriteBuffer(block.get(), size);
@@ -177,7 +171,7 @@ void TListItems::ReadItemBlock(TStream& in) {
             at += 1 + subLength;
             std::int32_t imageIndex = -1;
             if (hasImages) {
-                imageIndex = static_cast<std::int16_t>(image[0] | image[1] << 8);
+                imageIndex = LoadLittleEndian<std::int16_t>(image);
                 image += kImageSize;
             }
             item.SubItemImages.push_back(imageIndex);

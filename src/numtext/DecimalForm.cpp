@@ -1,5 +1,7 @@
 #include "numtext/NumberText.h"
 
+#include "base/LittleEndian.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -18,10 +20,8 @@ TDecimalForm ToDecimalForm(long double value, int precision) {
     // explicit integer bit, then 15 exponent bits and the sign, little-endian.
     unsigned char bytes[10];
     std::memcpy(bytes, &value, sizeof bytes);
-    std::uint64_t significand = 0;
-    for (int i = 7; i >= 0; --i)
-        significand = significand << 8 | bytes[i];
-    const int exponentField = (bytes[9] & 0x7F) << 8 | bytes[8];
+    const auto significand = LoadLittleEndian<std::uint64_t>(bytes);
+    const int exponentField = LoadLittleEndian<std::uint16_t>(bytes + 8) & 0x7FFF;
     const bool sign = (bytes[9] & 0x80) != 0;
     constexpr std::uint64_t integerBit = std::uint64_t{1} << 63;
 

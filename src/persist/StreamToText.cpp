@@ -1,6 +1,7 @@
 #include "persist/StreamToText.h"
 
 #include "base/Failures.h"
+#include "base/LittleEndian.h"
 #include "base/Messages.h"
 #include "numtext/NumberText.h"
 #include "persist/TFiler.h"
@@ -245,9 +246,7 @@ void TTextRenderer::Binary(int level) {
     m_reader.GetTag();
     unsigned char field[4];
     m_reader.GetRaw(field, 4);
-    std::int32_t length = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(field[0]) | static_cast<std::uint32_t>(field[1]) << 8 |
-        static_cast<std::uint32_t>(field[2]) << 16 | static_cast<std::uint32_t>(field[3]) << 24);
+    const std::int32_t length = LoadLittleEndian<std::int32_t>(field);
     Put("{");
     if (length > 0 && length > m_reader.BytesLeft())
         throw EReadError(std::string(Msg::ReadError));

@@ -1,6 +1,7 @@
 #include "persist/TFiler.h"
 
 #include "base/Failures.h"
+#include "base/LittleEndian.h"
 #include "base/Messages.h"
 #include "persist/TMemoryStream.h"
 #include "persist/TStream.h"
@@ -93,13 +94,9 @@ void TWriter::PutRaw(const void* bytes, std::int64_t count) {
 
 namespace {
 
-// Little-endian fields, byte by byte.
 template <typename T> void PutLittleEndian(TWriter& writer, T value) {
-    using U = std::make_unsigned_t<T>;
-    U bits = static_cast<U>(value);
     unsigned char bytes[sizeof(T)];
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+    StoreLittleEndian(bytes, value);
     writer.PutRaw(bytes, sizeof(T));
 }
 
@@ -198,8 +195,8 @@ void TWriter::PutWideString(std::u16string_view units) {
     unsigned char bytes[256];
     std::size_t used = 0;
     for (char16_t unit : units) {
-        bytes[used++] = static_cast<unsigned char>(unit & 0xFF);
-        bytes[used++] = static_cast<unsigned char>(unit >> 8);
+        StoreLittleEndian(bytes + used, static_cast<std::uint16_t>(unit));
+        used += 2;
         if (used == sizeof bytes) {
             PutRaw(bytes, static_cast<std::int64_t>(used));
             used = 0;
@@ -264,15 +261,6 @@ bool IsIntegerTag(TValueType type) {
     return type == TValueType::Int8 || type == TValueType::Int16 || type == TValueType::Int32;
 }
 
-// Little-endian field from bytes read off the stream.
-template <typename T> T FromLittleEndian(const unsigned char* bytes) {
-    using U = std::make_unsigned_t<T>;
-    U bits = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        bits = static_cast<U>(bits | static_cast<U>(static_cast<U>(bytes[i]) << (8 * i)));
-    return static_cast<T>(bits);
-}
-
 } // namespace
 
 TReader::TReader(TStream& stream, int bufferSize) : TFiler(stream, bufferSize) {}
@@ -321,7 +309,7 @@ namespace {
 template <typename T> T GetLittleEndian(TReader& reader) {
     unsigned char bytes[sizeof(T)];
     reader.GetRaw(bytes, sizeof(T));
-    return FromLittleEndian<T>(bytes);
+    return LoadLittleEndian<T>(bytes);
 }
 
 } // namespace
@@ -487,7 +475,7 @@ TWideString TReader::GetWideString() {
         GetRaw(bytes, chunk * 2);
         for (std::int64_t i = 0; i < chunk; ++i)
             units[static_cast<std::size_t>(done + i)] =
-                FromLittleEndian<std::uint16_t>(bytes + 2 * i);
+                LoadLittleEndian<std::uint16_t>(bytes + 2 * i);
         done += chunk;
     }
     return units;
