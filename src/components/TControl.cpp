@@ -62,7 +62,7 @@ void TControl::DeclareExtraProperties(TFiler& filer) {
             const TValueType tag = reader.PeekTag();
             if (tag != TValueType::False && tag != TValueType::True) {
                 reader.DiscardValue();
-                throw EReadError(std::string(Msg::InvalidPropertyValue));
+                RaiseInvalidValue();
             }
             m_isControl = reader.GetBoolean();
         },

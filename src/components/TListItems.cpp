@@ -36,10 +36,6 @@ unsigned char* StoreText(unsigned char* at, const std::string& text) {
     return std::copy_n(reinterpret_cast<const unsigned char*>(text.data()), length, at);
 }
 
-[[noreturn]] void RaiseInconsistent() {
-    throw EReadError(std::string(Msg::InvalidPropertyValue));
-}
-
 // Keeps the list in one batch: the view hears a single reset, also after a failure.
 class TItemsBatch {
 public:
@@ -110,12 +106,12 @@ void TListItems::ReadItemBlock(TStream& in) {
     in.ReadBuffer(sizeField, sizeof sizeField);
     const std::int32_t size = LoadInt32(sizeField);
     if (size >= 0 && size < 4)
-        throw EReadError(std::string(Msg::ReadError));
+        RaiseReadError();
     if (size < kHeaderSize)
-        RaiseInconsistent();
+        RaiseInvalidValue();
     // Never ask for more memory than the stream can still deliver.
     if (size - 4 > in.Size() - in.Position())
-        throw EReadError(std::string(Msg::ReadError));
+        RaiseReadError();
     std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]());
     if (!block)
         throw EOutOfMemory(std::string(Msg::OutOfMemory));
@@ -129,14 +125,14 @@ void TListItems::ReadItemBlock(TStream& in) {
     std::int64_t subItemTotal = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         if (p + kRecordFieldsSize + 1 > size)
-            RaiseInconsistent();
+            RaiseInvalidValue();
         std::int64_t q = p + kRecordFieldsSize + 1 + data[p + kRecordFieldsSize];
         if (q > size)
-            RaiseInconsistent();
+            RaiseInvalidValue();
         const std::int32_t subItemCount = LoadInt32(data + p + 12);
         for (std::int32_t k = 0; k < subItemCount; ++k) {
             if (q + 1 > size || q + 1 + data[q] > size)
-                RaiseInconsistent();
+                RaiseInvalidValue();
             q += 1 + data[q];
         }
         subItemTotal += std::max(subItemCount, 0);
@@ -145,7 +141,7 @@ void TListItems::ReadItemBlock(TStream& in) {
     const std::int64_t imagesAt = p;
     const bool hasImages = imagesAt < size;
     if (hasImages && size - imagesAt < subItemTotal * kImageSize)
-        RaiseInconsistent();
+        RaiseInvalidValue();
 
     // Now make the entries; the image indexes stay -1 when the block has no image section.
     p = kHeaderSize;

@@ -21,17 +21,9 @@ std::mutex& ComponentNamingLock() {
     return lock;
 }
 
-[[noreturn]] void FailValue() {
-    throw EReadError(std::string(Msg::InvalidPropertyValue));
-}
-
 bool IsObjectValued(TPropertyType type) {
     return type == TPropertyType::Object || type == TPropertyType::Collection ||
            type == TPropertyType::Component;
-}
-
-bool IsIntegerTag(TValueType tag) {
-    return tag == TValueType::Int8 || tag == TValueType::Int16 || tag == TValueType::Int32;
 }
 
 // The name used in the wrapped message: a component's name, else the class name.
@@ -194,7 +186,7 @@ void ApplyReferenceOrNil(TReader& reader, TPersistent& object, const TPropertyIn
         return;
     default:
         reader.DiscardValue();
-        FailValue();
+        RaiseInvalidValue();
     }
 }
 
@@ -224,14 +216,14 @@ void TReader::ApplyPropertyValue(TPersistent& object, const TPropertyInfo& prope
                     property.SetOrdinal(object, entry.Value);
                     return;
                 }
-            FailValue();
+            RaiseInvalidValue();
         }
         property.SetOrdinal(object, GetInteger());
         return;
     case TPropertyType::Enumeration: {
         const int index = IdentifierIndex(property, GetIdentifier());
         if (index < 0)
-            FailValue();
+            RaiseInvalidValue();
         property.SetOrdinal(object, index);
         return;
     }
@@ -242,7 +234,7 @@ void TReader::ApplyPropertyValue(TPersistent& object, const TPropertyInfo& prope
             const int index = IdentifierIndex(property, name);
             if (index < 0 || index >= 64) {
                 DiscardSetBody();
-                FailValue();
+                RaiseInvalidValue();
             }
             mask |= std::int64_t{1} << index;
         }
@@ -259,7 +251,7 @@ void TReader::ApplyPropertyValue(TPersistent& object, const TPropertyInfo& prope
                                    : nullptr;
             if (!collection) {
                 DiscardValue();
-                FailValue();
+                RaiseInvalidValue();
             }
             GetTag();
             ApplyCollection(*collection);
@@ -271,14 +263,14 @@ void TReader::ApplyPropertyValue(TPersistent& object, const TPropertyInfo& prope
         // A nested object that is not a collection cannot take a collection's items.
         if (PeekTag() == TValueType::Collection) {
             DiscardValue();
-            FailValue();
+            RaiseInvalidValue();
         }
         ApplyReferenceOrNil(*this, object, property);
         return;
     case TPropertyType::Component:
         if (PeekTag() == TValueType::Collection) {
             DiscardValue();
-            FailValue();
+            RaiseInvalidValue();
         }
         ApplyReferenceOrNil(*this, object, property);
         return;
@@ -295,14 +287,14 @@ void TReader::ApplyPropertyValue(TPersistent& object, const TPropertyInfo& prope
             std::function<void()> handler =
                 Root ? Root->FindHandler(name) : std::function<void()>();
             if (!handler)
-                FailValue();
+                RaiseInvalidValue();
             slot->HandlerOwner = Root;
             slot->HandlerName = name;
             slot->Handler = std::move(handler);
             return;
         }
         DiscardValue();
-        FailValue();
+        RaiseInvalidValue();
     }
     }
 }
@@ -354,7 +346,7 @@ void TReader::DeclareBinaryProperty(std::string_view name, const TBinaryReader& 
     PendingPropertyName.clear();
     if (PeekTag() != TValueType::Binary) {
         DiscardValue();
-        FailValue();
+        RaiseInvalidValue();
     }
     if (!reader) {
         DiscardValue();

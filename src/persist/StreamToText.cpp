@@ -1,10 +1,9 @@
 #include "persist/StreamToText.h"
 
-#include "base/Failures.h"
 #include "base/LittleEndian.h"
-#include "base/Messages.h"
 #include "numtext/NumberText.h"
 #include "persist/TFiler.h"
+#include "persist/TStream.h"
 
 #include <array>
 #include <charconv>
@@ -19,10 +18,6 @@ namespace {
 constexpr int kCharsPerLine = 64;
 // Binary values are read and rendered this many bytes (one line of hex digits) at a time.
 constexpr int kBinaryBytesPerLine = 32;
-
-[[noreturn]] void RaiseInvalidValue() {
-    throw EReadError(std::string(Msg::InvalidPropertyValue));
-}
 
 class TTextRenderer {
 public:
@@ -197,8 +192,7 @@ void TTextRenderer::Collection(int level) {
         NewLine();
         Indent(level + 1);
         Put("item");
-        TValueType tag = m_reader.PeekTag();
-        if (tag == TValueType::Int8 || tag == TValueType::Int16 || tag == TValueType::Int32) {
+        if (IsIntegerTag(m_reader.PeekTag())) {
             Put(" [");
             Integer(m_reader.GetInteger());
             Put("]");
@@ -249,7 +243,7 @@ void TTextRenderer::Binary(int level) {
     const std::int32_t length = LoadLittleEndian<std::int32_t>(field);
     Put("{");
     if (length > 0 && length > m_reader.BytesLeft())
-        throw EReadError(std::string(Msg::ReadError));
+        RaiseReadError();
     // One line: CR LF, the indentation, 64 digits; the indentation is copied in once.
     const std::int64_t indent = std::int64_t{level + 1} * 2;
     const bool ownLines = length >= kBinaryBytesPerLine;

@@ -251,10 +251,10 @@ void TFileReplacement::KeepFile(int fd) {
 
 TFileIdentity TFileReplacement::Commit() {
     if (::fsync(m_tempFd) != 0 || !m_output->Close())
-        throw EWriteError(std::string(Msg::WriteError));
+        RaiseWriteError();
     struct stat written;
     if (::fstat(m_tempFd, &written) != 0)
-        throw EWriteError(std::string(Msg::WriteError));
+        RaiseWriteError();
     // A file that took the name, or a change made to the old one, while the new content
     // was written is no version anybody has seen replaced: it is kept as well.
     struct stat now;

@@ -3,6 +3,7 @@
 #include "base/Failures.h"
 #include "base/LittleEndian.h"
 #include "base/Messages.h"
+#include "base/Win1252.h"
 #include "persist/TMemoryStream.h"
 #include "persist/TStream.h"
 
@@ -11,27 +12,11 @@
 #include <cstring>
 #include <limits>
 
+void RaiseInvalidValue() {
+    throw EReadError(std::string(Msg::InvalidPropertyValue));
+}
+
 namespace {
-
-[[noreturn]] void RaiseWriteError() {
-    throw EWriteError(std::string(Msg::WriteError));
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view word) {
-    if (text.size() != word.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char a = static_cast<unsigned char>(text[i]);
-        unsigned char b = static_cast<unsigned char>(word[i]);
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<unsigned char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<unsigned char>(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
 
 // Length fields carry a signed 32-bit count; a longer value cannot be encoded.
 std::int32_t LengthField(std::size_t length) {
@@ -161,13 +146,13 @@ void TWriter::PutChar(char value) {
 }
 
 void TWriter::PutIdentifier(std::string_view text) {
-    if (EqualsIgnoringAsciiCase(text, "False"))
+    if (SameTextAscii(text, "False"))
         PutTag(TValueType::False);
-    else if (EqualsIgnoringAsciiCase(text, "True"))
+    else if (SameTextAscii(text, "True"))
         PutTag(TValueType::True);
-    else if (EqualsIgnoringAsciiCase(text, "Null"))
+    else if (SameTextAscii(text, "Null"))
         PutTag(TValueType::Null);
-    else if (EqualsIgnoringAsciiCase(text, "nil"))
+    else if (SameTextAscii(text, "nil"))
         PutTag(TValueType::Nil);
     else {
         PutTag(TValueType::Ident);
@@ -247,21 +232,6 @@ void TWriter::PutListEnd() {
 }
 
 // ---- TReader ----
-
-namespace {
-
-[[noreturn]] void RaiseReadError() {
-    throw EReadError(std::string(Msg::ReadError));
-}
-[[noreturn]] void RaiseInvalidValue() {
-    throw EReadError(std::string(Msg::InvalidPropertyValue));
-}
-
-bool IsIntegerTag(TValueType type) {
-    return type == TValueType::Int8 || type == TValueType::Int16 || type == TValueType::Int32;
-}
-
-} // namespace
 
 TReader::TReader(TStream& stream, int bufferSize) : TFiler(stream, bufferSize) {}
 

@@ -40,6 +40,15 @@ enum class TValueType : std::uint8_t {
 // Flags of a component record's prefix byte (0xF0 + flags).
 enum TFilerFlag : std::uint8_t { ffInherited = 1, ffChildPos = 2, ffInline = 4 };
 
+// An integer value: an Int8, Int16 or Int32 value (an Int64 value is not one).
+constexpr bool IsIntegerTag(TValueType type) {
+    return type == TValueType::Int8 || type == TValueType::Int16 || type == TValueType::Int32;
+}
+
+// Raises EReadError "Ungültiger Wert der Eigenschaft": a value of a kind the reader cannot
+// take, or bytes that are no value at all.
+[[noreturn]] void RaiseInvalidValue();
+
 inline constexpr int kFilerBufferSize = 4096;
 // Deepest nesting of lists, collections and child records any reader accepts.
 inline constexpr int kMaxNestingDepth = 256;

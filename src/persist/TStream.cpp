@@ -5,6 +5,14 @@
 
 #include <algorithm>
 
+void RaiseReadError() {
+    throw EReadError(std::string(Msg::ReadError));
+}
+
+void RaiseWriteError() {
+    throw EWriteError(std::string(Msg::WriteError));
+}
+
 std::int64_t TStream::Size() {
     std::int64_t position = Seek(0, TSeekOrigin::Current);
     std::int64_t size = Seek(0, TSeekOrigin::End);
@@ -17,7 +25,7 @@ void TStream::ReadBuffer(void* buffer, std::int64_t count) {
     while (count > 0) {
         std::int64_t got = Read(bytes, count);
         if (got <= 0)
-            throw EReadError(std::string(Msg::ReadError));
+            RaiseReadError();
         bytes += got;
         count -= got;
     }
@@ -28,7 +36,7 @@ void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
     while (count > 0) {
         std::int64_t put = Write(bytes, count);
         if (put <= 0)
-            throw EWriteError(std::string(Msg::WriteError));
+            RaiseWriteError();
         bytes += put;
         count -= put;
     }

@@ -25,3 +25,8 @@ public:
     // Copies count bytes from source (all of source from its start when count is 0).
     std::int64_t CopyFrom(TStream& source, std::int64_t count);
 };
+
+// The failures of a stream that delivers or accepts fewer bytes than asked for:
+// EReadError "Stream-Read-Fehler" and EWriteError "Stream-Write-Fehler".
+[[noreturn]] void RaiseReadError();
+[[noreturn]] void RaiseWriteError();

@@ -71,7 +71,7 @@ void ReadWholeInput(std::string_view path, TMemoryStream& into) {
     if (fd != STDIN_FILENO)
         ::close(fd);
     if (failed)
-        throw EReadError(std::string(Msg::ReadError));
+        RaiseReadError();
     into.SetPosition(0);
 }
 
@@ -87,7 +87,7 @@ void WriteWholeOutput(std::string_view path, std::string_view bytes) {
 
 void WriteStandardOutput(std::string_view bytes) {
     if (!WriteAll(STDOUT_FILENO, bytes))
-        throw EWriteError(std::string(Msg::WriteError));
+        RaiseWriteError();
 }
 
 bool CloseStandardOutput() {
