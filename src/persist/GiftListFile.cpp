@@ -8,7 +8,6 @@
 #include "persist/TFileReplacement.h"
 #include "persist/TFileStream.h"
 
-#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,7 +15,6 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -25,28 +23,6 @@ namespace {
 }
 
 } // namespace
-
-std::string FolderOfPath(const std::string& executablePath) {
-    std::size_t slash = executablePath.rfind('/');
-    if (slash == std::string::npos)
-        return "./";
-    std::string folder = executablePath.substr(0, slash);
-    while (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
-    return folder + "/";
-}
-
-std::string ExecutableFolder() {
-    std::vector<char> buffer(PATH_MAX + 1);
-    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0)
-        return "./";
-    std::string path(buffer.data(), static_cast<std::size_t>(length));
-    const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.ends_with(deleted))
-        path.resize(path.size() - deleted.size());
-    return FolderOfPath(path);
-}
 
 TGiftListFile::TGiftListFile(std::function<std::string()> folderOfExecutable)
     : m_folderOfExecutable(std::move(folderOfExecutable)) {}

@@ -2,6 +2,7 @@
 // The gift list file "Geschenke.wkx" beside the executable: read once when the main window
 // is created, written whole whenever it is closed. The list's state always passes through
 // an in-memory component stream on its way between the list and the file.
+#include "base/FilePaths.h"
 #include "persist/TFileReplacement.h"
 
 #include <functional>
@@ -10,11 +11,6 @@
 class TComponent;
 
 inline constexpr const char* kGiftListFileName = "Geschenke.wkx";
-
-// The folder of the running executable (from /proc/self/exe), ending in one "/".
-std::string ExecutableFolder();
-// The folder part of an executable path, ending in exactly one "/" ("/" for the root).
-std::string FolderOfPath(const std::string& executablePath);
 
 class TGiftListFile {
 public:

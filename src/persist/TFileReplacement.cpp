@@ -1,6 +1,7 @@
 #include "persist/TFileReplacement.h"
 
 #include "base/Failures.h"
+#include "base/FilePaths.h"
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
@@ -22,16 +23,6 @@ constexpr int kMaxLinkHops = 40;
 // Temporary names tried when other copies keep taking the name away.
 constexpr int kMaxTemporaryAttempts = 100;
 
-std::string FolderPart(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
-std::string NamePart(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -51,8 +42,8 @@ mode_t NewFileMode() {
 // Removes every "<name>.tmp-*" beside the file that no running copy holds locked: what a
 // save that was killed half-way left behind.
 void RemoveStaleTemporaries(const std::string& target) {
-    const std::string folder = FolderPart(target);
-    const std::string prefix = NamePart(target) + ".tmp-";
+    const std::string folder = FolderOfPath(target);
+    const std::string prefix = NameOfPath(target) + ".tmp-";
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
@@ -144,7 +135,7 @@ std::string ReplacementTarget(const std::string& path) {
         if (length <= 0)
             return target;
         std::string link(buffer.data(), static_cast<std::size_t>(length));
-        target = link.front() == '/' ? link : FolderPart(target) + link;
+        target = link.front() == '/' ? link : FolderOfPath(target) + link;
     }
     return target;
 }
@@ -275,7 +266,7 @@ TFileIdentity TFileReplacement::Commit() {
     if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         RaiseCreate();
     m_committed = true;
-    SyncFolder(FolderPart(m_target));
+    SyncFolder(FolderOfPath(m_target));
     Release();
     return TFileIdentity::Of(written);
 }
