@@ -17,7 +17,7 @@ public:
     std::string ClassName() const override { return "TListColumn"; }
     const TPropertyTable& PropertyTable() const override;
     // "WidthType": the width once more, as a list of one integer, when it is negative.
-    void DeclareExtraProperties(TFiler& filer) override;
+    void DeclareExtraProperties(TPropertyFiler& filer) override;
 
     int Index() const;
     const std::string& Caption() const { return m_caption; }

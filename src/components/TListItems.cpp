@@ -4,7 +4,7 @@
 #include "base/LittleEndian.h"
 #include "base/Messages.h"
 #include "components/TListView.h"
-#include "persist/TFiler.h"
+#include "persist/TPropertyFiler.h"
 #include "persist/TStream.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ private:
 };
 } // namespace
 
-void TListItems::DeclareExtraProperties(TFiler& filer) {
+void TListItems::DeclareExtraProperties(TPropertyFiler& filer) {
     filer.DeclareBinaryProperty(
         "Data", [this](TStream& in) { ReadItemBlock(in); },
         [this](TStream& out) { WriteItemBlock(out); }, m_owner.ItemCount() > 0);

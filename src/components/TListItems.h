@@ -17,7 +17,7 @@ public:
     explicit TListItems(TListView& owner) : m_owner(owner) {}
 
     std::string ClassName() const override { return "TListItems"; }
-    void DeclareExtraProperties(TFiler& filer) override;
+    void DeclareExtraProperties(TPropertyFiler& filer) override;
 
     // Appends the item block of the list's entries in one write. EOutOfMemory "Zu wenig
     // Arbeitsspeicher" when its buffer cannot be had.

@@ -12,7 +12,7 @@ const TPropertyTable& TPersistent::PropertyTable() const {
     return empty;
 }
 
-void TPersistent::DeclareExtraProperties(TFiler&) {}
+void TPersistent::DeclareExtraProperties(TPropertyFiler&) {}
 
 TComponent::TComponent(TComponent* owner) : m_owner(owner) {
     if (m_owner)

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-class TFiler;
+class TPropertyFiler;
 
 class TPersistent {
 public:
@@ -18,7 +18,7 @@ public:
     // The ordered property table of the object's class (an empty one by default).
     virtual const TPropertyTable& PropertyTable() const;
     // Declares the class's extra properties on the filer (none by default).
-    virtual void DeclareExtraProperties(TFiler& filer);
+    virtual void DeclareExtraProperties(TPropertyFiler& filer);
 };
 
 // A collection of items of one class, persisted as a collection value.

@@ -1,18 +1,14 @@
 #pragma once
-// The component stream encoder TWriter and decoder TReader over a stream they do not own,
-// each through a byte buffer (4096 bytes everywhere in this program).
-//
-// The value primitives are declared first; the property level (components, property
-// tables, extra properties) follows in its own section.
+// The value codec of the component stream: the encoder TWriter and the decoder TReader,
+// each over a stream it does not own, through a byte buffer (4096 bytes everywhere in this
+// program). Which properties a record holds is the property level's business.
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TStream;
-class TMemoryStream;
 
 enum class TValueType : std::uint8_t {
     Null = 0,
@@ -69,33 +65,18 @@ private:
 
 using TWideString = std::u16string;
 
-class TReader;
-class TWriter;
-class TPersistent;
-class TComponent;
-class TCollection;
-struct TPropertyInfo;
-
+// The stream and the buffer that the encoder and the decoder share.
 class TFiler {
 public:
-    TFiler(TStream& stream, int bufferSize);
-    virtual ~TFiler();
     TFiler(const TFiler&) = delete;
     TFiler& operator=(const TFiler&) = delete;
 
     TStream& Stream() { return m_stream; }
 
-    // Extra properties (DeclareExtraProperties of a class calls these).
-    using TValueReader = std::function<void(TReader&)>;
-    using TValueWriter = std::function<void(TWriter&)>;
-    using TBinaryReader = std::function<void(TStream&)>;
-    using TBinaryWriter = std::function<void(TStream&)>;
-    virtual void DeclareValueProperty(std::string_view name, const TValueReader& reader,
-                                      const TValueWriter& writer, bool hasData) = 0;
-    virtual void DeclareBinaryProperty(std::string_view name, const TBinaryReader& reader,
-                                       const TBinaryWriter& writer, bool hasData) = 0;
-
 protected:
+    TFiler(TStream& stream, int bufferSize);
+    ~TFiler();
+
     TStream& m_stream;
     std::vector<char> m_buffer;
     int m_bufferPosition = 0;
@@ -106,13 +87,12 @@ public:
     TWriter(TStream& stream, int bufferSize);
     // Writes the buffered bytes to the stream (unless unwinding from a failure of that
     // very stream, in which case the bytes that fit are written and the rest dropped).
-    ~TWriter() override;
+    ~TWriter();
 
     // Writes the buffered bytes now; EWriteError "Stream-Write-Fehler" when the stream
     // accepts fewer.
     void FlushBuffer();
 
-    // ---- value primitives ----
     void PutSignature();
     void PutTag(TValueType type);
     void PutName(std::string_view name);
@@ -132,29 +112,15 @@ public:
     void PutListBegin();
     void PutListEnd();
     void PutRaw(const void* bytes, std::int64_t count);
-
-    // ---- property level ----
-    void PutComponent(TComponent& component);
-    void PutProperties(TPersistent& object);
-    void PutProperty(TPersistent& object, const TPropertyInfo& property);
-    void PutCollection(TCollection& collection);
-    void DeclareValueProperty(std::string_view name, const TValueReader& reader,
-                              const TValueWriter& writer, bool hasData) override;
-    void DeclareBinaryProperty(std::string_view name, const TBinaryReader& reader,
-                               const TBinaryWriter& writer, bool hasData) override;
-
-    TComponent* Root = nullptr;
-    TComponent* LookupRoot = nullptr;
-    std::string PropertyPath;
 };
 
+// "Fails" below means: raises EReadError "Ungültiger Wert der Eigenschaft".
 class TReader : public TFiler {
 public:
     TReader(TStream& stream, int bufferSize);
     // Moves the stream back over the bytes read into the buffer but not consumed.
-    ~TReader() override;
+    ~TReader();
 
-    // ---- value primitives ("fails" = EReadError "Ungültiger Wert der Eigenschaft") ----
     void GetSignature();
     TValueType GetTag();
     TValueType PeekTag();
@@ -182,54 +148,20 @@ public:
     void DiscardProperty();
     void DiscardSetBody();
 
+    // A 4-byte length of units of unitSize bytes whose units follow: a negative length
+    // fails, one of more bytes than can still follow raises "Stream-Read-Fehler"; both
+    // before anything is allocated.
+    std::int64_t GetLength(int unitSize);
     // Bytes that can still follow: those in the buffer plus what the stream holds after
-    // its position. Length fields are checked against this before anything is allocated.
+    // its position.
     std::int64_t BytesLeft();
 
-    // ---- property level ----
-    void ApplyProperty(TPersistent& object);
-    void ApplyPropertyValue(TPersistent& object, const TPropertyInfo& property);
-    void ApplyCollection(TCollection& collection);
-    void DeclareValueProperty(std::string_view name, const TValueReader& reader,
-                              const TValueWriter& writer, bool hasData) override;
-    void DeclareBinaryProperty(std::string_view name, const TBinaryReader& reader,
-                               const TBinaryWriter& writer, bool hasData) override;
-
-    // A component reference by text, applied once the record has been read.
-    struct TPendingReference {
-        TPersistent* Object;
-        const TPropertyInfo* Property;
-        std::string Text;
-    };
-
-    TComponent* Root = nullptr;
-    TComponent* LookupRoot = nullptr;
-    std::string PendingPropertyName;
-    std::vector<TPendingReference> PendingReferences;
-
-    // One child component record after the root's properties: its class must be that of
-    // one of the root's named component fields (else EClassNotFound "Klasse %s nicht
-    // gefunden"); the record is applied to the root's component of that name.
-    void ReadChildComponent();
-    // Sets every pending reference whose path leads to a component under the root;
-    // one that does not, and whose text names a window ("Window.Name"), stays pending;
-    // the rest are set to none. Setter failures are raised as they are.
-    void ResolveReferences();
-    // Sets the remaining pending references among the open windows; a reference whose
-    // window is not open (or does not own the component) is set to none.
-    void ResolveWindowReferences();
-
-protected:
+private:
     void ReadBuffer(); // refills the buffer; EReadError "Stream-Read-Fehler" when nothing follows
     // Passes over count bytes (none when count is 0 or less); "Stream-Read-Fehler" when
     // fewer follow.
     void SkipBytes(std::int64_t count);
-    // A 4-byte length of units of unitSize bytes: negative fails, more bytes than can
-    // follow raises "Stream-Read-Fehler".
-    std::int64_t GetLength(int unitSize);
+
     int m_bufferEnd = 0;
     int m_depth = 0; // nesting of DiscardValue
-
-private:
-    int m_applyDepth = 0; // nesting of collections and child records being applied
 };

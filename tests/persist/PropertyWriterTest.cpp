@@ -3,6 +3,7 @@
 #include "PropertySample.h"
 #include "persist/PropertyStreaming.h"
 #include "persist/TMemoryStream.h"
+#include "persist/TPropertyWriter.h"
 #include "support/TestStreams.h"
 
 #include <gtest/gtest.h>
@@ -156,10 +157,9 @@ TEST_F(WriterTest, PathIsRestoredWhenANestedObjectFails) {
     sample.Inner.FailWriting = true;
     TMemoryStream stream;
     TWriter writer(stream, kFilerBufferSize);
-    writer.Root = writer.LookupRoot = &sample;
-    writer.PropertyPath = "Outer.";
-    EXPECT_THROW(writer.PutProperties(sample), EWriteError);
-    EXPECT_EQ(writer.PropertyPath, "Outer.");
+    TPropertyWriter properties(writer, sample);
+    EXPECT_THROW(properties.PutProperties(sample), EWriteError);
+    EXPECT_EQ(properties.PropertyPath(), "");
 }
 
 TEST_F(WriterTest, OutputStreamFailureReachesTheCaller) {

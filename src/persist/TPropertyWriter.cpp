@@ -1,9 +1,8 @@
-// The property level of TWriter: which properties of an object are written, and how.
+#include "persist/TPropertyWriter.h"
+
 #include "base/Failures.h"
 #include "base/Messages.h"
-#include "persist/PropertyStreaming.h"
 #include "persist/TComponent.h"
-#include "persist/TFiler.h"
 #include "persist/TNotifyEvent.h"
 
 #include <utility>
@@ -41,38 +40,30 @@ std::string_view IdentifierOf(const TPropertyInfo& property, std::int64_t ordina
 
 } // namespace
 
-void StoreComponent(TStream& stream, TComponent& root) {
-    TWriter writer(stream, kFilerBufferSize);
-    writer.Root = &root;
-    writer.LookupRoot = &root;
-    writer.PutSignature();
-    writer.PutComponent(root);
-    // On success a failing final write must reach the caller; on failure the destructor
-    // writes what it can.
-    writer.FlushBuffer();
-}
+TPropertyWriter::TPropertyWriter(TWriter& writer, TComponent& root)
+    : m_writer(writer), m_root(root), m_lookupRoot(root) {}
 
-void TWriter::PutComponent(TComponent& component) {
-    PutPrefix(0, 0);
-    PutName(component.ClassName());
-    PutName(component.Name());
+void TPropertyWriter::PutComponent(TComponent& component) {
+    m_writer.PutPrefix(0, 0);
+    m_writer.PutName(component.ClassName());
+    m_writer.PutName(component.Name());
     PutProperties(component);
-    PutListEnd();
+    m_writer.PutListEnd();
     for (TComponent* child : component.ChildControls())
-        if (child && child->Owner() == Root)
+        if (child && child->Owner() == &m_root)
             PutComponent(*child);
-    PutListEnd();
+    m_writer.PutListEnd();
 }
 
-void TWriter::PutProperties(TPersistent& object) {
+void TPropertyWriter::PutProperties(TPersistent& object) {
     for (const TPropertyInfo& property : object.PropertyTable())
         if (property.HasGetter() && property.HasSetter() && StoredRuleHolds(property, object))
             PutProperty(object, property);
     object.DeclareExtraProperties(*this);
 }
 
-void TWriter::PutProperty(TPersistent& object, const TPropertyInfo& property) {
-    const auto putRecordName = [&] { PutName(PropertyPath + property.Name); };
+void TPropertyWriter::PutProperty(TPersistent& object, const TPropertyInfo& property) {
+    const auto putRecordName = [&] { m_writer.PutName(m_propertyPath + property.Name); };
     switch (property.Type) {
     case TPropertyType::Integer:
     case TPropertyType::NamedInteger: {
@@ -83,10 +74,10 @@ void TWriter::PutProperty(TPersistent& object, const TPropertyInfo& property) {
         if (property.Type == TPropertyType::NamedInteger)
             for (const TIdentEntry& entry : property.Names)
                 if (entry.Value == value) {
-                    PutIdentifier(entry.Name);
+                    m_writer.PutIdentifier(entry.Name);
                     return;
                 }
-        PutInteger(static_cast<std::int32_t>(value));
+        m_writer.PutInteger(static_cast<std::int32_t>(value));
         return;
     }
     case TPropertyType::Enumeration: {
@@ -95,7 +86,7 @@ void TWriter::PutProperty(TPersistent& object, const TPropertyInfo& property) {
             return;
         const std::string_view identifier = IdentifierOf(property, value);
         putRecordName();
-        PutIdentifier(identifier);
+        m_writer.PutIdentifier(identifier);
         return;
     }
     case TPropertyType::Set: {
@@ -103,11 +94,11 @@ void TWriter::PutProperty(TPersistent& object, const TPropertyInfo& property) {
         if (property.Default && mask == *property.Default)
             return;
         putRecordName();
-        PutTag(TValueType::Set);
+        m_writer.PutTag(TValueType::Set);
         for (std::size_t i = 0; i < property.Identifiers.size() && i < 64; ++i)
             if (mask & (std::int64_t{1} << i))
-                PutName(property.Identifiers[i]);
-        PutName("");
+                m_writer.PutName(property.Identifiers[i]);
+        m_writer.PutName("");
         return;
     }
     case TPropertyType::Text: {
@@ -115,7 +106,7 @@ void TWriter::PutProperty(TPersistent& object, const TPropertyInfo& property) {
         if (text.empty())
             return;
         putRecordName();
-        PutString(text);
+        m_writer.PutString(text);
         return;
     }
     case TPropertyType::Collection: {
@@ -130,7 +121,7 @@ void TWriter::PutProperty(TPersistent& object, const TPropertyInfo& property) {
         TPersistent* nested = property.GetObject(object);
         if (!nested)
             return;
-        TPathRestorer restorer(PropertyPath, PropertyPath + property.Name + ".");
+        TPathRestorer restorer(m_propertyPath, m_propertyPath + property.Name + ".");
         PutProperties(*nested);
         return;
     }
@@ -141,58 +132,58 @@ void TWriter::PutProperty(TPersistent& object, const TPropertyInfo& property) {
         // A component without a name, or one that no owner's name leads to, could not be
         // found again when reading: nothing is written for it.
         std::string name;
-        if (component == LookupRoot)
+        if (component == &m_lookupRoot)
             name = "Owner";
         else if (component->Name().empty())
             return;
-        else if (component->Owner() == LookupRoot)
+        else if (component->Owner() == &m_lookupRoot)
             name = component->Name();
         else if (component->Owner() && !component->Owner()->Name().empty())
             name = component->Owner()->Name() + "." + component->Name();
         else
             return;
         putRecordName();
-        PutIdentifier(name);
+        m_writer.PutIdentifier(name);
         return;
     }
     case TPropertyType::Event: {
         const TNotifyEvent* slot = property.GetEvent(object);
-        if (!slot || !*slot || !LookupRoot || slot->HandlerOwner != LookupRoot)
+        if (!slot || !*slot || slot->HandlerOwner != &m_lookupRoot)
             return;
-        if (!LookupRoot->FindHandler(slot->HandlerName))
+        if (!m_lookupRoot.FindHandler(slot->HandlerName))
             return;
         putRecordName();
-        PutIdentifier(slot->HandlerName);
+        m_writer.PutIdentifier(slot->HandlerName);
         return;
     }
     }
 }
 
-void TWriter::PutCollection(TCollection& collection) {
+void TPropertyWriter::PutCollection(TCollection& collection) {
     // Items are written with an empty path, whatever the path was.
-    TPathRestorer restorer(PropertyPath, std::string());
-    PutTag(TValueType::Collection);
+    TPathRestorer restorer(m_propertyPath, std::string());
+    m_writer.PutTag(TValueType::Collection);
     const int count = collection.Count();
     for (int i = 0; i < count; ++i) {
-        PutListBegin();
+        m_writer.PutListBegin();
         PutProperties(collection.Item(i));
-        PutListEnd();
+        m_writer.PutListEnd();
     }
-    PutListEnd();
+    m_writer.PutListEnd();
 }
 
-void TWriter::DeclareValueProperty(std::string_view name, const TValueReader&,
-                                   const TValueWriter& writer, bool hasData) {
+void TPropertyWriter::DeclareValueProperty(std::string_view name, const TValueReader&,
+                                           const TValueWriter& writer, bool hasData) {
     if (!hasData || !writer)
         return;
-    PutName(PropertyPath + std::string(name));
-    writer(*this);
+    m_writer.PutName(m_propertyPath + std::string(name));
+    writer(m_writer);
 }
 
-void TWriter::DeclareBinaryProperty(std::string_view name, const TBinaryReader&,
-                                    const TBinaryWriter& writer, bool hasData) {
+void TPropertyWriter::DeclareBinaryProperty(std::string_view name, const TBinaryReader&,
+                                            const TBinaryWriter& writer, bool hasData) {
     if (!hasData || !writer)
         return;
-    PutName(PropertyPath + std::string(name));
-    PutBinary(writer);
+    m_writer.PutName(m_propertyPath + std::string(name));
+    m_writer.PutBinary(writer);
 }

@@ -1,25 +1,16 @@
-// The property level of TReader: applying a component stream to an existing component.
+#include "persist/TPropertyReader.h"
+
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
-#include "persist/PropertyStreaming.h"
 #include "persist/TComponent.h"
-#include "persist/TFiler.h"
 #include "persist/TMemoryStream.h"
 #include "persist/TNotifyEvent.h"
 
-#include <mutex>
 #include <string>
 
 namespace {
-
-// Guards component names across the program while a record is applied, since the
-// unique-name step and the naming rule consult them.
-std::mutex& ComponentNamingLock() {
-    static std::mutex lock;
-    return lock;
-}
 
 bool IsObjectValued(TPropertyType type) {
     return type == TPropertyType::Object || type == TPropertyType::Collection ||
@@ -83,51 +74,52 @@ void ClearLoadingMarks(TComponent& component) {
 
 } // namespace
 
-TComponent& LoadComponent(TStream& stream, TComponent& root) {
-    TReader reader(stream, kFilerBufferSize);
-    reader.GetSignature();
-    // Declared after the reader, so it is released before the reader.
-    std::lock_guard lock(ComponentNamingLock());
-    try {
-        std::uint8_t flags = 0;
-        std::int32_t childPosition = 0;
-        reader.GetPrefix(flags, childPosition);
-        reader.GetName(); // the class name is not compared with anything
-        root.SetStateFlag(csLoading, true);
-        root.SetStateFlag(csReading, true);
-        // The program reaches the root by its name, so a record never renames it: a
-        // name that passes the naming rule's checks leaves the current name as it is.
-        root.CheckName(UniqueWindowName(reader.GetName()));
-        reader.Root = &root;
-        reader.LookupRoot = &root;
+TPropertyReader::TPropertyReader(TReader& reader, TComponent& root)
+    : m_reader(reader), m_root(root) {}
 
-        root.SetStateFlag(csReadingState, true);
-        while (!reader.AtEndMarker())
-            reader.ApplyProperty(root);
-        reader.GetListEnd();
-        while (!reader.AtEndMarker())
-            reader.ReadChildComponent();
-        reader.GetListEnd();
-        reader.ResolveReferences();
-        root.SetStateFlag(csReadingState, false);
-        root.ReadStateDone();
-
-        root.SetStateFlag(csReading, false);
-        root.Loaded();
-        root.SetStateFlag(csLoading, false);
-        reader.ResolveWindowReferences();
-    } catch (...) {
-        reader.PendingReferences.clear();
-        // The end steps do not run, but a failed record must not leave the root marked
-        // as loading for the rest of the run.
-        ClearLoadingMarks(root);
-        throw;
-    }
-    return root;
+void TPropertyReader::ReadRootComponent() {
+    std::uint8_t flags = 0;
+    std::int32_t childPosition = 0;
+    m_reader.GetPrefix(flags, childPosition); // flags and child position are ignored
+    m_reader.GetName();                       // the class name is not compared with anything
+    ReadComponentState(m_root, true);
+    ResolveWindowReferences();
 }
 
-void TReader::ApplyProperty(TPersistent& object) {
-    const std::string path = GetName();
+void TPropertyReader::ReadComponentState(TComponent& component, bool isRoot) {
+    try {
+        component.SetStateFlag(csLoading, true);
+        component.SetStateFlag(csReading, true);
+        // The program reaches the root by its name, so a record never renames it: a name
+        // that passes the naming rule's checks leaves the current name as it is.
+        if (isRoot)
+            component.CheckName(UniqueWindowName(m_reader.GetName()));
+
+        component.SetStateFlag(csReadingState, true);
+        while (!m_reader.AtEndMarker())
+            ApplyProperty(component);
+        m_reader.GetListEnd();
+        while (!m_reader.AtEndMarker())
+            ReadChildComponent();
+        m_reader.GetListEnd();
+        if (isRoot)
+            ResolveReferences();
+        component.SetStateFlag(csReadingState, false);
+        component.ReadStateDone();
+
+        component.SetStateFlag(csReading, false);
+        component.Loaded();
+        component.SetStateFlag(csLoading, false);
+    } catch (...) {
+        // The end steps do not run, but a failed record must not leave the component
+        // marked as loading for the rest of the run.
+        ClearLoadingMarks(component);
+        throw;
+    }
+}
+
+void TPropertyReader::ApplyProperty(TPersistent& object) {
+    const std::string path = m_reader.GetName();
     try {
         TPersistent* current = &object;
         std::size_t start = 0;
@@ -135,14 +127,14 @@ void TReader::ApplyProperty(TPersistent& object) {
             const TPropertyInfo* property = FindProperty(
                 current->PropertyTable(), std::string_view(path).substr(start, dot - start));
             if (!property) {
-                DiscardValue();
+                m_reader.DiscardValue();
                 throw EReadError(std::string(Msg::UnknownProperty));
             }
             TPersistent* next = IsObjectValued(property->Type) && property->GetObject
                                     ? property->GetObject(*current)
                                     : nullptr;
             if (!next) {
-                DiscardValue();
+                m_reader.DiscardValue();
                 throw EReadError(std::string(Msg::InvalidPropertyPath));
             }
             current = next;
@@ -152,43 +144,41 @@ void TReader::ApplyProperty(TPersistent& object) {
             ApplyPropertyValue(*current, *property);
         } else {
             if (!last.empty()) {
-                PendingPropertyName = last;
+                m_pendingPropertyName = last;
                 current->DeclareExtraProperties(*this);
             }
-            if (last.empty() || !PendingPropertyName.empty()) {
-                PendingPropertyName.clear();
-                DiscardValue();
+            if (last.empty() || !m_pendingPropertyName.empty()) {
+                m_pendingPropertyName.clear();
+                m_reader.DiscardValue();
                 throw EReadError(std::string(Msg::UnknownProperty));
             }
         }
     } catch (const Exception& failure) {
-        PendingPropertyName.clear();
+        m_pendingPropertyName.clear();
         throw EReadError(
             FormatMessage(Msg::ReadingProperty, ObjectName(object), ".", path, failure.Message()));
     }
 }
 
-namespace {
-
-// A nil value replaces the object by none; an identifier, false, true or null value is a
-// component reference by that text, set once the record has been read.
-void ApplyReferenceOrNil(TReader& reader, TPersistent& object, const TPropertyInfo& property) {
-    switch (reader.PeekTag()) {
+void TPropertyReader::ApplyReferenceOrNil(TPersistent& object, const TPropertyInfo& property) {
+    switch (m_reader.PeekTag()) {
     case TValueType::Nil:
-        reader.GetTag();
+        m_reader.GetTag();
         property.SetObject(object, nullptr);
         return;
     case TValueType::Ident:
     case TValueType::False:
     case TValueType::True:
     case TValueType::Null:
-        reader.PendingReferences.push_back({&object, &property, reader.GetIdentifier()});
+        m_pendingReferences.push_back({&object, &property, m_reader.GetIdentifier()});
         return;
     default:
-        reader.DiscardValue();
+        m_reader.DiscardValue();
         RaiseInvalidValue();
     }
 }
+
+namespace {
 
 int IdentifierIndex(const TPropertyInfo& property, std::string_view text) {
     for (std::size_t i = 0; i < property.Identifiers.size(); ++i)
@@ -199,18 +189,18 @@ int IdentifierIndex(const TPropertyInfo& property, std::string_view text) {
 
 } // namespace
 
-void TReader::ApplyPropertyValue(TPersistent& object, const TPropertyInfo& property) {
+void TPropertyReader::ApplyPropertyValue(TPersistent& object, const TPropertyInfo& property) {
     if (!property.HasSetter()) {
-        DiscardValue();
+        m_reader.DiscardValue();
         throw EReadError(std::string(Msg::ReadOnlyProperty));
     }
     switch (property.Type) {
     case TPropertyType::Integer:
-        property.SetOrdinal(object, GetInteger());
+        property.SetOrdinal(object, m_reader.GetInteger());
         return;
     case TPropertyType::NamedInteger:
-        if (PeekTag() == TValueType::Ident) {
-            const std::string name = GetIdentifier();
+        if (m_reader.PeekTag() == TValueType::Ident) {
+            const std::string name = m_reader.GetIdentifier();
             for (const TIdentEntry& entry : property.Names)
                 if (SameTextAscii(entry.Name, name)) {
                     property.SetOrdinal(object, entry.Value);
@@ -218,22 +208,22 @@ void TReader::ApplyPropertyValue(TPersistent& object, const TPropertyInfo& prope
                 }
             RaiseInvalidValue();
         }
-        property.SetOrdinal(object, GetInteger());
+        property.SetOrdinal(object, m_reader.GetInteger());
         return;
     case TPropertyType::Enumeration: {
-        const int index = IdentifierIndex(property, GetIdentifier());
+        const int index = IdentifierIndex(property, m_reader.GetIdentifier());
         if (index < 0)
             RaiseInvalidValue();
         property.SetOrdinal(object, index);
         return;
     }
     case TPropertyType::Set: {
-        ExpectTag(TValueType::Set);
+        m_reader.ExpectTag(TValueType::Set);
         std::int64_t mask = 0;
-        for (std::string name = GetName(); !name.empty(); name = GetName()) {
+        for (std::string name = m_reader.GetName(); !name.empty(); name = m_reader.GetName()) {
             const int index = IdentifierIndex(property, name);
             if (index < 0 || index >= 64) {
-                DiscardSetBody();
+                m_reader.DiscardSetBody();
                 RaiseInvalidValue();
             }
             mask |= std::int64_t{1} << index;
@@ -242,80 +232,79 @@ void TReader::ApplyPropertyValue(TPersistent& object, const TPropertyInfo& prope
         return;
     }
     case TPropertyType::Text:
-        property.SetText(object, GetString());
+        property.SetText(object, m_reader.GetString());
         return;
     case TPropertyType::Collection:
-        if (PeekTag() == TValueType::Collection) {
+        if (m_reader.PeekTag() == TValueType::Collection) {
             auto* collection = property.GetObject
                                    ? dynamic_cast<TCollection*>(property.GetObject(object))
                                    : nullptr;
             if (!collection) {
-                DiscardValue();
+                m_reader.DiscardValue();
                 RaiseInvalidValue();
             }
-            GetTag();
+            m_reader.GetTag();
             ApplyCollection(*collection);
             return;
         }
-        ApplyReferenceOrNil(*this, object, property);
+        ApplyReferenceOrNil(object, property);
         return;
     case TPropertyType::Object:
         // A nested object that is not a collection cannot take a collection's items.
-        if (PeekTag() == TValueType::Collection) {
-            DiscardValue();
+        if (m_reader.PeekTag() == TValueType::Collection) {
+            m_reader.DiscardValue();
             RaiseInvalidValue();
         }
-        ApplyReferenceOrNil(*this, object, property);
+        ApplyReferenceOrNil(object, property);
         return;
     case TPropertyType::Component:
-        if (PeekTag() == TValueType::Collection) {
-            DiscardValue();
+        if (m_reader.PeekTag() == TValueType::Collection) {
+            m_reader.DiscardValue();
             RaiseInvalidValue();
         }
-        ApplyReferenceOrNil(*this, object, property);
+        ApplyReferenceOrNil(object, property);
         return;
     case TPropertyType::Event: {
         TNotifyEvent* slot = property.GetEvent(object);
-        const TValueType tag = PeekTag();
+        const TValueType tag = m_reader.PeekTag();
         if (slot && tag == TValueType::Nil) {
-            GetTag();
+            m_reader.GetTag();
             *slot = TNotifyEvent{};
             return;
         }
         if (slot && tag == TValueType::Ident) {
-            const std::string name = GetIdentifier();
-            std::function<void()> handler =
-                Root ? Root->FindHandler(name) : std::function<void()>();
+            const std::string name = m_reader.GetIdentifier();
+            std::function<void()> handler = m_root.FindHandler(name);
             if (!handler)
                 RaiseInvalidValue();
-            slot->HandlerOwner = Root;
+            slot->HandlerOwner = &m_root;
             slot->HandlerName = name;
             slot->Handler = std::move(handler);
             return;
         }
-        DiscardValue();
+        m_reader.DiscardValue();
         RaiseInvalidValue();
     }
     }
 }
 
-void TReader::ApplyCollection(TCollection& collection) {
+void TPropertyReader::ApplyCollection(TCollection& collection) {
     TNestingLevel level(m_applyDepth);
     collection.BeginUpdate();
     try {
         // An empty collection value leaves the items as they are.
-        if (!AtEndMarker())
+        if (!m_reader.AtEndMarker())
             collection.Clear();
-        while (!AtEndMarker()) {
-            if (IsIntegerTag(PeekTag()))
-                GetInteger(); // an item index is read and ignored
+        while (!m_reader.AtEndMarker()) {
+            if (IsIntegerTag(m_reader.PeekTag()))
+                m_reader.GetInteger(); // an item index is read and ignored
             TPersistent& item = collection.Add();
-            GetListBegin();
-            while (!AtEndMarker())
+            m_reader.GetListBegin();
+            while (!m_reader.AtEndMarker())
                 ApplyProperty(item);
-            GetListEnd();
+            m_reader.GetListEnd();
         }
-        GetListEnd();
+        m_reader.GetListEnd();
     } catch (...) {
         try {
             collection.EndUpdate();
@@ -327,95 +316,77 @@ void TReader::ApplyCollection(TCollection& collection) {
     collection.EndUpdate();
 }
 
-void TReader::DeclareValueProperty(std::string_view name, const TValueReader& reader,
-                                   const TValueWriter&, bool) {
-    if (PendingPropertyName.empty() || !SameTextAscii(name, PendingPropertyName))
+void TPropertyReader::DeclareValueProperty(std::string_view name, const TValueReader& reader,
+                                           const TValueWriter&, bool) {
+    if (m_pendingPropertyName.empty() || !SameTextAscii(name, m_pendingPropertyName))
         return;
-    PendingPropertyName.clear();
+    m_pendingPropertyName.clear();
     if (!reader) {
-        DiscardValue();
+        m_reader.DiscardValue();
         throw EReadError(std::string(Msg::ReadOnlyProperty));
     }
-    reader(*this);
+    reader(m_reader);
 }
 
-void TReader::DeclareBinaryProperty(std::string_view name, const TBinaryReader& reader,
-                                    const TBinaryWriter&, bool) {
-    if (PendingPropertyName.empty() || !SameTextAscii(name, PendingPropertyName))
+void TPropertyReader::DeclareBinaryProperty(std::string_view name, const TBinaryReader& reader,
+                                            const TBinaryWriter&, bool) {
+    if (m_pendingPropertyName.empty() || !SameTextAscii(name, m_pendingPropertyName))
         return;
-    PendingPropertyName.clear();
-    if (PeekTag() != TValueType::Binary) {
-        DiscardValue();
+    m_pendingPropertyName.clear();
+    if (m_reader.PeekTag() != TValueType::Binary) {
+        m_reader.DiscardValue();
         RaiseInvalidValue();
     }
     if (!reader) {
-        DiscardValue();
+        m_reader.DiscardValue();
         throw EReadError(std::string(Msg::ReadOnlyProperty));
     }
-    GetTag();
+    m_reader.GetTag();
     // Negative lengths fail; the length is checked against what can still follow
     // before anything is allocated.
-    const std::int64_t length = GetLength(1);
+    const std::int64_t length = m_reader.GetLength(1);
     // The class's reader sees only the bytes of its own value.
     TMemoryStream data;
     data.SetSize(length);
     if (length > 0)
-        GetRaw(data.Memory(), length);
+        m_reader.GetRaw(data.Memory(), length);
     data.SetPosition(0);
     reader(data);
 }
 
-void TReader::ReadChildComponent() {
+void TPropertyReader::ReadChildComponent() {
     std::uint8_t flags = 0;
     std::int32_t childPosition = 0;
-    GetPrefix(flags, childPosition);
-    const std::string className = GetName();
-    if (!Root || !Root->HasFieldClass(className))
+    m_reader.GetPrefix(flags, childPosition);
+    const std::string className = m_reader.GetName();
+    if (!m_root.HasFieldClass(className))
         throw EClassNotFound(FormatMessage(Msg::ClassNotFound, className));
     // The record is applied to the root's field of that name; there is no way to create
     // a component of a class by its name.
-    TComponent* child = Root->FindComponent(GetName());
+    TComponent* child = m_root.FindComponent(m_reader.GetName());
     if (!child || !SameTextAscii(child->ClassName(), className))
         throw EClassNotFound(FormatMessage(Msg::ClassNotFound, className));
     TNestingLevel level(m_applyDepth);
-    try {
-        child->SetStateFlag(csLoading, true);
-        child->SetStateFlag(csReading, true);
-        child->SetStateFlag(csReadingState, true);
-        while (!AtEndMarker())
-            ApplyProperty(*child);
-        GetListEnd();
-        while (!AtEndMarker())
-            ReadChildComponent();
-        GetListEnd();
-        child->SetStateFlag(csReadingState, false);
-        child->ReadStateDone();
-        child->SetStateFlag(csReading, false);
-        child->Loaded();
-        child->SetStateFlag(csLoading, false);
-    } catch (...) {
-        ClearLoadingMarks(*child);
-        throw;
-    }
+    ReadComponentState(*child, false);
 }
 
-void TReader::ResolveReferences() {
-    std::vector<TPendingReference> pending = std::move(PendingReferences);
-    PendingReferences.clear();
+void TPropertyReader::ResolveReferences() {
+    std::vector<TPendingReference> pending = std::move(m_pendingReferences);
+    m_pendingReferences.clear();
     for (const TPendingReference& reference : pending) {
-        TComponent* found = Root ? FindComponentPath(*Root, reference.Text) : nullptr;
+        TComponent* found = FindComponentPath(m_root, reference.Text);
         if (found)
             reference.Property->SetObject(*reference.Object, found);
         else if (reference.Text.find('.') != std::string::npos)
-            PendingReferences.push_back(reference); // names a component of another window
+            m_pendingReferences.push_back(reference); // names a component of another window
         else
             reference.Property->SetObject(*reference.Object, nullptr);
     }
 }
 
-void TReader::ResolveWindowReferences() {
-    std::vector<TPendingReference> pending = std::move(PendingReferences);
-    PendingReferences.clear();
+void TPropertyReader::ResolveWindowReferences() {
+    std::vector<TPendingReference> pending = std::move(m_pendingReferences);
+    m_pendingReferences.clear();
     for (const TPendingReference& reference : pending) {
         const std::size_t dot = reference.Text.find('.');
         const std::string_view windowName = std::string_view(reference.Text).substr(0, dot);

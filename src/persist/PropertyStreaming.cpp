@@ -1,0 +1,38 @@
+#include "persist/PropertyStreaming.h"
+
+#include "persist/TComponent.h"
+#include "persist/TFiler.h"
+#include "persist/TPropertyReader.h"
+#include "persist/TPropertyWriter.h"
+
+#include <mutex>
+
+namespace {
+
+// Guards component names across the program while a record is applied, since the
+// unique-name step and the naming rule consult them.
+std::mutex& ComponentNamingLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+void StoreComponent(TStream& stream, TComponent& root) {
+    TWriter writer(stream, kFilerBufferSize);
+    TPropertyWriter properties(writer, root);
+    writer.PutSignature();
+    properties.PutComponent(root);
+    // On success a failing final write must reach the caller; on failure the destructor
+    // writes what it can.
+    writer.FlushBuffer();
+}
+
+TComponent& LoadComponent(TStream& stream, TComponent& root) {
+    TReader reader(stream, kFilerBufferSize);
+    reader.GetSignature();
+    // Declared after the reader, so it is released before the reader.
+    std::lock_guard lock(ComponentNamingLock());
+    TPropertyReader(reader, root).ReadRootComponent();
+    return root;
+}
