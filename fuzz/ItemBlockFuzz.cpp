@@ -2,7 +2,7 @@
 // read outside the block; what was read is written again.
 #include "base/Failures.h"
 #include "components/Form1Tree.h"
-#include "persist/TMemoryStream.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // written again, as the program would do with it.
 #include "base/Failures.h"
 #include "components/Form1Tree.h"
-#include "persist/PropertyStreaming.h"
-#include "persist/TMemoryStream.h"
+#include "persist/properties/PropertyStreaming.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Component stream to component text: any bytes render or fail with a failure of the program.
 #include "base/Failures.h"
-#include "persist/StreamToText.h"
-#include "persist/TMemoryStream.h"
+#include "persist/notation/StreamToText.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // designed list, the total; then the save's record and text.
 #include "base/Failures.h"
 #include "components/Form1Tree.h"
-#include "persist/RecordText.h"
-#include "persist/TMemoryStream.h"
+#include "persist/file/RecordText.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <cstdint>
 

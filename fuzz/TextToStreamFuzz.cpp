@@ -1,9 +1,9 @@
 // Component text to component stream: any bytes convert or fail with a failure of the
 // program; a stream that converts renders as text again.
 #include "base/Failures.h"
-#include "persist/StreamToText.h"
-#include "persist/TMemoryStream.h"
-#include "persist/TextToStream.h"
+#include "persist/notation/StreamToText.h"
+#include "persist/notation/TextToStream.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include "base/Messages.h"
 #include "components/PropertyBuilders.h"
 #include "components/TPlainComponents.h"
-#include "persist/TPropertyFiler.h"
+#include "persist/properties/TPropertyFiler.h"
 
 std::uint32_t AnchorsOfAlign(TAlign align) {
     switch (align) {

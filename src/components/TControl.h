@@ -5,7 +5,7 @@
 #include "components/NameTables.h"
 #include "components/TFont.h"
 #include "components/TSizeConstraints.h"
-#include "persist/TComponent.h"
+#include "persist/properties/TComponent.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "components/PropertyBuilders.h"
 #include "components/TListView.h"
-#include "persist/TPropertyFiler.h"
+#include "persist/properties/TPropertyFiler.h"
 
 namespace {
 constexpr std::string_view kAlignmentIdents[] = {"taLeftJustify", "taRightJustify", "taCenter"};

@@ -1,7 +1,7 @@
 #pragma once
 // A column of the list and the collection of all of them. A column holds its own width:
 // the design's, a record's or the user's.
-#include "persist/TComponent.h"
+#include "persist/properties/TComponent.h"
 
 #include <cstdint>
 #include <string>

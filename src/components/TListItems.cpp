@@ -4,8 +4,8 @@
 #include "base/LittleEndian.h"
 #include "base/Messages.h"
 #include "components/TListView.h"
-#include "persist/TPropertyFiler.h"
-#include "persist/TStream.h"
+#include "persist/properties/TPropertyFiler.h"
+#include "persist/stream/TStream.h"
 
 #include <algorithm>
 #include <climits>

@@ -7,7 +7,7 @@
 //     ImageIndex, StateIndex, OverlayIndex, SubItemCount, Data,
 //     the caption and SubItemCount sub-item texts, each as a length byte and its bytes,
 //   then the sub-item image section: 16 bits per sub-item of all entries, in order.
-#include "persist/TComponent.h"
+#include "persist/properties/TComponent.h"
 
 class TListView;
 class TStream;

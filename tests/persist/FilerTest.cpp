@@ -1,7 +1,7 @@
 #include "base/Failures.h"
 #include "base/Messages.h"
-#include "persist/TFiler.h"
-#include "persist/TMemoryStream.h"
+#include "persist/stream/TFiler.h"
+#include "persist/stream/TMemoryStream.h"
 #include "support/TestStreams.h"
 
 #include <gtest/gtest.h>

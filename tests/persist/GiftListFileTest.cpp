@@ -1,4 +1,4 @@
-#include "persist/GiftListFile.h"
+#include "persist/file/GiftListFile.h"
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"

@@ -1,7 +1,7 @@
 #include "base/Failures.h"
 #include "numtext/NumberText.h"
-#include "persist/TMemoryStream.h"
-#include "persist/TParser.h"
+#include "persist/notation/TParser.h"
+#include "persist/stream/TMemoryStream.h"
 #include "support/SeparatorScope.h"
 #include "support/TestStreams.h"
 

@@ -6,11 +6,11 @@
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
-#include "persist/PropertyTable.h"
-#include "persist/TComponent.h"
-#include "persist/TNotifyEvent.h"
-#include "persist/TPropertyFiler.h"
-#include "persist/TStream.h"
+#include "persist/properties/PropertyTable.h"
+#include "persist/properties/TComponent.h"
+#include "persist/properties/TNotifyEvent.h"
+#include "persist/properties/TPropertyFiler.h"
+#include "persist/stream/TStream.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 // Writing records: what each kind of property writes, defaults, stored rules, paths,
 // references and events, byte for byte.
 #include "PropertySample.h"
-#include "persist/PropertyStreaming.h"
-#include "persist/TMemoryStream.h"
-#include "persist/TPropertyWriter.h"
+#include "persist/properties/PropertyStreaming.h"
+#include "persist/properties/TPropertyWriter.h"
+#include "persist/stream/TMemoryStream.h"
 #include "support/TestStreams.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Random component streams rendered as text must parse back into streams that render to
 // the same text and decode to the same values, up to the parser's normalisations.
 #include "numtext/NumberText.h"
-#include "persist/StreamToText.h"
-#include "persist/TFiler.h"
-#include "persist/TMemoryStream.h"
-#include "persist/TextToStream.h"
+#include "persist/notation/StreamToText.h"
+#include "persist/notation/TextToStream.h"
+#include "persist/stream/TFiler.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "persist/StreamToText.h"
+#include "persist/notation/StreamToText.h"
 #include "base/Failures.h"
 #include "base/Messages.h"
 #include "numtext/NumberText.h"
-#include "persist/TFiler.h"
-#include "persist/TMemoryStream.h"
+#include "persist/stream/TFiler.h"
+#include "persist/stream/TMemoryStream.h"
 #include "support/SeparatorScope.h"
 #include "support/TestStreams.h"
 

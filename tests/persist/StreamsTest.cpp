@@ -1,7 +1,7 @@
 #include "base/Failures.h"
 #include "base/Messages.h"
-#include "persist/TFileStream.h"
-#include "persist/TMemoryStream.h"
+#include "persist/stream/TFileStream.h"
+#include "persist/stream/TMemoryStream.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "persist/TextToStream.h"
+#include "persist/notation/TextToStream.h"
 #include "base/Failures.h"
 #include "numtext/NumberText.h"
-#include "persist/TMemoryStream.h"
+#include "persist/stream/TMemoryStream.h"
 #include "support/SeparatorScope.h"
 #include "support/TestStreams.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Streams that misbehave on purpose, for the failure paths of readers and writers.
-#include "persist/TMemoryStream.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <cstdint>
 #include <functional>

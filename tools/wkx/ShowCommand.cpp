@@ -7,8 +7,8 @@
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "numtext/NumberText.h"
-#include "persist/RecordText.h"
-#include "persist/TMemoryStream.h"
+#include "persist/file/RecordText.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <optional>
 

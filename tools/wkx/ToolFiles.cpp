@@ -5,8 +5,8 @@
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
-#include "persist/TFileReplacement.h"
-#include "persist/TMemoryStream.h"
+#include "persist/file/TFileReplacement.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 // it has data, the reader reads it when it is the property the record names. Value
 // properties are written and read with the codec's primitives, binary ones as the bytes
 // of one binary value.
-#include "persist/TFiler.h"
+#include "persist/stream/TFiler.h"
 
 #include <functional>
 #include <string_view>

@@ -2,7 +2,7 @@
 // The property level of reading a record: applying a component stream to an existing
 // component through a TReader's primitives. Component references are noted while the
 // record is read and set once it has been read; they die with the reader.
-#include "persist/TPropertyFiler.h"
+#include "persist/properties/TPropertyFiler.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "persist/TPropertyWriter.h"
+#include "persist/properties/TPropertyWriter.h"
 
 #include "base/Failures.h"
 #include "base/Messages.h"
-#include "persist/TComponent.h"
-#include "persist/TNotifyEvent.h"
+#include "persist/properties/TComponent.h"
+#include "persist/properties/TNotifyEvent.h"
 
 #include <utility>
 

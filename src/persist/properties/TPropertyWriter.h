@@ -2,7 +2,7 @@
 // The property level of writing a record: which properties of a component, and of the
 // objects and collections it holds, are written and how, through a TWriter's primitives.
 // Every record is the component's full state against the properties' own defaults.
-#include "persist/TPropertyFiler.h"
+#include "persist/properties/TPropertyFiler.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "persist/TFiler.h"
+#include "persist/stream/TFiler.h"
 
 #include "base/Failures.h"
 #include "base/LittleEndian.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
-#include "persist/TMemoryStream.h"
-#include "persist/TStream.h"
+#include "persist/stream/TMemoryStream.h"
+#include "persist/stream/TStream.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,11 +1,11 @@
-#include "persist/TParser.h"
+#include "persist/notation/TParser.h"
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
 #include "numtext/NumberText.h"
-#include "persist/TStream.h"
+#include "persist/stream/TStream.h"
 
 #include <array>
 #include <cstring>

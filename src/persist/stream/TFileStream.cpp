@@ -1,4 +1,4 @@
-#include "persist/TFileStream.h"
+#include "persist/stream/TFileStream.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "persist/PropertyTable.h"
+#include "persist/properties/PropertyTable.h"
 
 #include "base/Win1252.h"
 

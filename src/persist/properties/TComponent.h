@@ -1,7 +1,7 @@
 #pragma once
 // The persisted objects: TPersistent (anything with a property table), TComponent (a named
 // object with an owner that owns further components), and collections of items.
-#include "persist/PropertyTable.h"
+#include "persist/properties/PropertyTable.h"
 
 #include <cstdint>
 #include <functional>

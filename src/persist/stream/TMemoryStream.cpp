@@ -1,4 +1,4 @@
-#include "persist/TMemoryStream.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include "base/Failures.h"
 #include "base/Messages.h"

@@ -1,12 +1,12 @@
-#include "persist/TPropertyReader.h"
+#include "persist/properties/TPropertyReader.h"
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
-#include "persist/TComponent.h"
-#include "persist/TMemoryStream.h"
-#include "persist/TNotifyEvent.h"
+#include "persist/properties/TComponent.h"
+#include "persist/properties/TNotifyEvent.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <string>
 

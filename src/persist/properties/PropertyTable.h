@@ -16,15 +16,15 @@ class TComponent;
 struct TNotifyEvent;
 
 enum class TPropertyType {
-    Integer,     // 32-bit signed (narrower ranges are the setter's business)
+    Integer,      // 32-bit signed (narrower ranges are the setter's business)
     NamedInteger, // colour, cursor or character set: an integer whose values may have names
-    Enumeration, // an ordinal of Identifiers; Boolean is the enumeration False, True
-    Set,         // a bit mask over Identifiers (bit i = Identifiers[i])
-    Text,        // a byte string
-    Object,      // a nested object persisted through its own properties (Font, Items, ...)
-    Collection,  // a collection of items of one class (Columns)
-    Component,   // a reference to another component (PopupMenu, SmallImages, ...)
-    Event,       // an event slot (OnDblClick, ...)
+    Enumeration,  // an ordinal of Identifiers; Boolean is the enumeration False, True
+    Set,          // a bit mask over Identifiers (bit i = Identifiers[i])
+    Text,         // a byte string
+    Object,       // a nested object persisted through its own properties (Font, Items, ...)
+    Collection,   // a collection of items of one class (Columns)
+    Component,    // a reference to another component (PopupMenu, SmallImages, ...)
+    Event,        // an event slot (OnDblClick, ...)
 };
 
 // A name of an integer value in the platform's colour, cursor or character set table.
@@ -50,9 +50,9 @@ struct TPropertyInfo {
     // Accessors; which ones are set depends on Type. A property that lacks its getter is
     // never written; one that lacks its setter cannot be read ("Eigenschaft kann nur
     // gelesen werden").
-    std::function<std::int64_t(TPersistent&)> GetOrdinal;        // Integer .. Set
+    std::function<std::int64_t(TPersistent&)> GetOrdinal; // Integer .. Set
     std::function<void(TPersistent&, std::int64_t)> SetOrdinal;
-    std::function<std::string(TPersistent&)> GetText;            // Text
+    std::function<std::string(TPersistent&)> GetText; // Text
     std::function<void(TPersistent&, std::string)> SetText;
     // Object, Collection, Component: the current object (nullptr for none). For Component
     // the result is a TComponent.
@@ -60,7 +60,7 @@ struct TPropertyInfo {
     // Object and Collection: replace the whole object by none (nullptr) or a component,
     // which the class may refuse by raising. Component: set the reference.
     std::function<void(TPersistent&, TPersistent*)> SetObject;
-    std::function<TNotifyEvent*(TPersistent&)> GetEvent;         // Event: the slot itself
+    std::function<TNotifyEvent*(TPersistent&)> GetEvent; // Event: the slot itself
 
     bool HasGetter() const;
     bool HasSetter() const;

@@ -1,4 +1,4 @@
-#include "persist/TFileReplacement.h"
+#include "persist/file/TFileReplacement.h"
 
 #include "base/Failures.h"
 #include "base/FilePaths.h"

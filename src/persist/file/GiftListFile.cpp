@@ -1,12 +1,12 @@
-#include "persist/GiftListFile.h"
+#include "persist/file/GiftListFile.h"
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
-#include "persist/RecordText.h"
-#include "persist/TFileReplacement.h"
-#include "persist/TFileStream.h"
+#include "persist/file/RecordText.h"
+#include "persist/file/TFileReplacement.h"
+#include "persist/stream/TFileStream.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -3,7 +3,7 @@
 // is created, written whole whenever it is closed. The list's state always passes through
 // an in-memory component stream on its way between the list and the file.
 #include "base/FilePaths.h"
-#include "persist/TFileReplacement.h"
+#include "persist/file/TFileReplacement.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
-#include "persist/StreamToText.h"
+#include "persist/notation/StreamToText.h"
 
 #include "base/LittleEndian.h"
 #include "numtext/NumberText.h"
-#include "persist/TFiler.h"
-#include "persist/TStream.h"
+#include "persist/stream/TFiler.h"
+#include "persist/stream/TStream.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 // A stream over an open file descriptor, which it closes when it is released.
-#include "persist/TStream.h"
+#include "persist/stream/TStream.h"
 
 class TFileStream : public TStream {
 public:

@@ -1,10 +1,10 @@
-#include "persist/TextToStream.h"
+#include "persist/notation/TextToStream.h"
 
 #include "base/Failures.h"
 #include "base/Messages.h"
-#include "persist/TFiler.h"
-#include "persist/TParser.h"
-#include "persist/TStream.h"
+#include "persist/notation/TParser.h"
+#include "persist/stream/TFiler.h"
+#include "persist/stream/TStream.h"
 
 #include <cmath>
 #include <string>

@@ -5,7 +5,7 @@
 // complete and on disk does a rename put it in place, so a failure at any step leaves the
 // old file as it was. A symbolic link is followed to the file it names, which is replaced
 // (or created, for a dangling link); the link stays a link.
-#include "persist/TFileStream.h"
+#include "persist/stream/TFileStream.h"
 
 #include <ctime>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "persist/TStream.h"
+#include "persist/stream/TStream.h"
 
 #include "base/Failures.h"
 #include "base/Messages.h"

@@ -1,9 +1,9 @@
-#include "persist/RecordText.h"
+#include "persist/file/RecordText.h"
 
-#include "persist/PropertyStreaming.h"
-#include "persist/StreamToText.h"
-#include "persist/TMemoryStream.h"
-#include "persist/TextToStream.h"
+#include "persist/notation/StreamToText.h"
+#include "persist/notation/TextToStream.h"
+#include "persist/properties/PropertyStreaming.h"
+#include "persist/stream/TMemoryStream.h"
 
 void LoadRecordFromText(TStream& text, TComponent& root) {
     // The memory stream is released on every way out.

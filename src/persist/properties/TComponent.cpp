@@ -1,4 +1,4 @@
-#include "persist/TComponent.h"
+#include "persist/properties/TComponent.h"
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"

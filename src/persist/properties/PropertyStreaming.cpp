@@ -1,9 +1,9 @@
-#include "persist/PropertyStreaming.h"
+#include "persist/properties/PropertyStreaming.h"
 
-#include "persist/TComponent.h"
-#include "persist/TFiler.h"
-#include "persist/TPropertyReader.h"
-#include "persist/TPropertyWriter.h"
+#include "persist/properties/TComponent.h"
+#include "persist/properties/TPropertyReader.h"
+#include "persist/properties/TPropertyWriter.h"
+#include "persist/stream/TFiler.h"
 
 #include <mutex>
 

@@ -2,7 +2,7 @@
 // A growable byte buffer with a size and a position. Its capacity grows in steps of
 // 8192 bytes; when memory for a larger capacity is not available a write raises
 // EStreamError "Expandieren des Speicher-Stream wegen Speichermangel nicht möglich".
-#include "persist/TStream.h"
+#include "persist/stream/TStream.h"
 
 #include <cstddef>
 #include <string>
