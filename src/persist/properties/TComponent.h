@@ -66,10 +66,6 @@ public:
     static const TPropertyTable& ComponentPropertyTable();
     const TPropertyTable& PropertyTable() const override { return ComponentPropertyTable(); }
 
-    int ComponentCount() const { return static_cast<int>(m_components.size()); }
-    TComponent* Components(int index) const {
-        return m_components[static_cast<std::size_t>(index)];
-    }
     // An owned component by name, ignoring ASCII case; nullptr when there is none.
     TComponent* FindComponent(std::string_view name) const;
 

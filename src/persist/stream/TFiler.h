@@ -71,8 +71,6 @@ public:
     TFiler(const TFiler&) = delete;
     TFiler& operator=(const TFiler&) = delete;
 
-    TStream& Stream() { return m_stream; }
-
 protected:
     TFiler(TStream& stream, int bufferSize);
     ~TFiler();

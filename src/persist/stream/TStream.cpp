@@ -3,8 +3,6 @@
 #include "base/Failures.h"
 #include "base/Messages.h"
 
-#include <algorithm>
-
 void RaiseReadError() {
     throw EReadError(std::string(Msg::ReadError));
 }
@@ -40,20 +38,4 @@ void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
         bytes += put;
         count -= put;
     }
-}
-
-std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
-    if (count == 0) {
-        source.SetPosition(0);
-        count = source.Size();
-    }
-    const std::int64_t total = count;
-    char buffer[65536];
-    while (count > 0) {
-        std::int64_t chunk = std::min<std::int64_t>(count, sizeof buffer);
-        source.ReadBuffer(buffer, chunk);
-        WriteBuffer(buffer, chunk);
-        count -= chunk;
-    }
-    return total;
 }

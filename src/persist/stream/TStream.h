@@ -22,8 +22,6 @@ public:
     void ReadBuffer(void* buffer, std::int64_t count);
     // All count bytes or EWriteError "Stream-Write-Fehler".
     void WriteBuffer(const void* buffer, std::int64_t count);
-    // Copies count bytes from source (all of source from its start when count is 0).
-    std::int64_t CopyFrom(TStream& source, std::int64_t count);
 };
 
 // The failures of a stream that delivers or accepts fewer bytes than asked for:
