@@ -1,8 +1,8 @@
 // Writing records: what each kind of property writes, defaults, stored rules, paths,
 // references and events, byte for byte.
+#include "persist/properties/TPropertyWriter.h"
 #include "PropertySample.h"
 #include "persist/properties/PropertyStreaming.h"
-#include "persist/properties/TPropertyWriter.h"
 #include "persist/stream/TMemoryStream.h"
 #include "support/TestStreams.h"
 

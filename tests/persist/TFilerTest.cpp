@@ -1,6 +1,6 @@
+#include "persist/stream/TFiler.h"
 #include "base/Failures.h"
 #include "base/Messages.h"
-#include "persist/stream/TFiler.h"
 #include "persist/stream/TMemoryStream.h"
 #include "support/TestStreams.h"
 

@@ -1,6 +1,6 @@
+#include "persist/notation/TParser.h"
 #include "base/Failures.h"
 #include "numtext/NumberText.h"
-#include "persist/notation/TParser.h"
 #include "persist/stream/TMemoryStream.h"
 #include "support/SeparatorScope.h"
 #include "support/TestStreams.h"
