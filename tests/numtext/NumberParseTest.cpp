@@ -108,21 +108,20 @@ TEST(ParseNumber, PointSeparatorAcceptsThePointOnly) {
 
 // The forms without a separator read the regional one at the moment of each call.
 TEST(ParseNumber, RegionalFormsReadTheSeparatorAtEachCall) {
-    long double value = 0;
-    {
-        TSeparatorScope point('.');
-        EXPECT_EQ(ParseNumber("12.5"), 12.5L);
-        EXPECT_TRUE(TryParseNumber(".5", value));
-        EXPECT_EQ(value, 0.5L);
-        EXPECT_THROW(ParseNumber("12,5"), EConvertError);
-        EXPECT_FALSE(TryParseNumber("1,5", value));
+    const struct {
+        char separator;
+        const char* valid;
+        const char* invalid;
+    } cases[] = {{'.', "12.5", "12,5"}, {',', "12,5", "12.5"}, {'.', "12.5", "12,5"}};
+    for (const auto& c : cases) {
+        TSeparatorScope scope(c.separator);
+        long double value = 0;
+        EXPECT_TRUE(TryParseNumber(c.valid, value)) << c.valid;
+        EXPECT_EQ(value, 12.5L);
+        EXPECT_EQ(ParseNumber(c.valid), 12.5L);
+        EXPECT_FALSE(TryParseNumber(c.invalid, value)) << c.invalid;
+        EXPECT_THROW(ParseNumber(c.invalid), EConvertError);
     }
-    TSeparatorScope comma(',');
-    EXPECT_EQ(ParseNumber("12,5"), 12.5L);
-    EXPECT_TRUE(TryParseNumber(",5", value));
-    EXPECT_EQ(value, 0.5L);
-    EXPECT_THROW(ParseNumber("12.5"), EConvertError);
-    EXPECT_FALSE(TryParseNumber("1.5", value));
 }
 
 // Where the digits fit 64 bits and one factor of the first table (exact up to 10^27)

@@ -18,16 +18,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string StreamOf(const std::function<void(TWriter&)>& put) {
-    TMemoryStream stream;
-    {
-        TWriter writer(stream, kFilerBufferSize);
-        put(writer);
-        writer.FlushBuffer();
-    }
-    return std::string(stream.View());
-}
-
 std::string Render(const std::string& stream) {
     TTrickleStream input(stream, 7);
     TMemoryStream output;
@@ -38,7 +28,7 @@ std::string Render(const std::string& stream) {
 // The text of a root record "object A: T" with one property P holding the value that
 // put writes; what stands after "P = " up to the record's last line.
 std::string RenderedValue(const std::function<void(TWriter&)>& put) {
-    std::string text = Render(StreamOf([&](TWriter& w) {
+    std::string text = Render(Written([&](TWriter& w) {
         w.PutSignature();
         w.PutName("T");
         w.PutName("A");
@@ -78,7 +68,7 @@ void PutColumn(TWriter& w, const std::string& caption, int width) {
 } // namespace
 
 TEST(StreamToText, RendersTheListRecordExample) {
-    std::string stream = StreamOf([](TWriter& w) {
+    std::string stream = Written([](TWriter& w) {
         w.PutSignature();
         w.PutPrefix(0, 0);
         w.PutName("TListView");
@@ -293,7 +283,7 @@ TEST(StreamToText, BinaryLinesOf64Digits) {
 }
 
 TEST(StreamToText, PrefixesChildrenAndNames) {
-    std::string stream = StreamOf([](TWriter& w) {
+    std::string stream = Written([](TWriter& w) {
         w.PutSignature();
         w.PutPrefix(ffInherited | ffInline, 0);
         w.PutName("TForm1");
@@ -357,7 +347,7 @@ TEST(StreamToText, WritesFloatsWithAPointAndLeavesTheRegionalSettingsAlone) {
 
     std::string seen;
     TWatchedStream output([&seen] { seen += NumberFormat.DecimalSeparator; });
-    TBytesStream input(StreamOf([](TWriter& w) {
+    TBytesStream input(Written([](TWriter& w) {
         w.PutSignature();
         w.PutName("T");
         w.PutName("A");
@@ -417,7 +407,7 @@ TEST(StreamToText, FailuresKeepTheTextProducedSoFar) {
 
 TEST(StreamToText, NestingIsLimited) {
     auto nested = [](int depth) {
-        return StreamOf([depth](TWriter& w) {
+        return Written([depth](TWriter& w) {
             w.PutSignature();
             w.PutName("T");
             w.PutName("");
@@ -445,7 +435,7 @@ TEST(StreamToText, NestingIsLimited) {
 }
 
 TEST(StreamToText, AFullDiskIsAWriteError) {
-    std::string stream = StreamOf([](TWriter& w) {
+    std::string stream = Written([](TWriter& w) {
         w.PutSignature();
         w.PutName("T");
         w.PutName("A");

@@ -14,16 +14,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string Written(const std::function<void(TWriter&)>& put) {
-    TMemoryStream stream;
-    {
-        TWriter writer(stream, kFilerBufferSize);
-        put(writer);
-        writer.FlushBuffer();
-    }
-    return std::string(stream.View());
-}
-
 std::string Bytes(std::initializer_list<int> values) {
     std::string bytes;
     for (int value : values)

@@ -1,11 +1,18 @@
 #pragma once
-// Streams that misbehave on purpose, for the failure paths of readers and writers.
+// Streams that misbehave on purpose, for the failure paths of readers and writers, and the
+// bytes a writer produces.
 #include "persist/stream/TMemoryStream.h"
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
+
+class TWriter;
+
+// The bytes that put writes through a writer with the program's buffer size.
+std::string Written(const std::function<void(TWriter&)>& put);
 
 // A memory stream holding the given bytes, positioned at their start.
 class TBytesStream : public TMemoryStream {

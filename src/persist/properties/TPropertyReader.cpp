@@ -250,14 +250,9 @@ void TPropertyReader::ApplyPropertyValue(TPersistent& object, const TPropertyInf
         ApplyReferenceOrNil(object, property);
         return;
     case TPropertyType::Object:
-        // A nested object that is not a collection cannot take a collection's items.
-        if (m_reader.PeekTag() == TValueType::Collection) {
-            m_reader.DiscardValue();
-            RaiseInvalidValue();
-        }
-        ApplyReferenceOrNil(object, property);
-        return;
     case TPropertyType::Component:
+        // A nested object that is not a collection, or a reference, cannot take a
+        // collection's items.
         if (m_reader.PeekTag() == TValueType::Collection) {
             m_reader.DiscardValue();
             RaiseInvalidValue();
