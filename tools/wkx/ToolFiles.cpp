@@ -1,9 +1,7 @@
 #include "ToolFiles.h"
 #include "Commands.h"
 
-#include "base/Failures.h"
 #include "base/FormatMessage.h"
-#include "base/Messages.h"
 #include "base/Win1252.h"
 #include "persist/file/TFileReplacement.h"
 #include "persist/stream/TMemoryStream.h"
@@ -45,7 +43,7 @@ void ReadWholeInput(std::string_view path, TMemoryStream& into) {
             fd = -1;
         }
         if (fd < 0)
-            throw EFOpenError(FormatMessage(Msg::FOpenError, Utf8ToWin1252(path)));
+            RaiseOpenError(path);
     } else if (::isatty(STDIN_FILENO)) {
         throw TUsageError();
     }

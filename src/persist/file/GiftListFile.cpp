@@ -1,9 +1,5 @@
 #include "persist/file/GiftListFile.h"
 
-#include "base/Failures.h"
-#include "base/FormatMessage.h"
-#include "base/Messages.h"
-#include "base/Win1252.h"
 #include "persist/file/RecordText.h"
 #include "persist/file/TFileReplacement.h"
 #include "persist/stream/TFileStream.h"
@@ -15,14 +11,6 @@
 
 #include <string>
 #include <utility>
-
-namespace {
-
-[[noreturn]] void RaiseOpen(const std::string& path) {
-    throw EFOpenError(FormatMessage(Msg::FOpenError, Utf8ToWin1252(path)));
-}
-
-} // namespace
 
 TGiftListFile::TGiftListFile(std::function<std::string()> folderOfExecutable)
     : m_folderOfExecutable(std::move(folderOfExecutable)) {}
@@ -57,14 +45,14 @@ bool TGiftListFile::LoadGiftList(TComponent& list) {
     // is read. The exclusive lock keeps a second copy from writing it meanwhile.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        RaiseOpen(path);
+        RaiseOpenError(path);
     TFileStream file(fd);
     struct stat info;
     if (::fstat(fd, &info) != 0)
-        RaiseOpen(path);
+        RaiseOpenError(path);
     m_lastSeen = TFileIdentity::Of(info);
     if (!S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        RaiseOpen(path);
+        RaiseOpenError(path);
 
     LoadRecordFromText(file, list);
     // The reader leaves the file at the first token after the root's end: text there was

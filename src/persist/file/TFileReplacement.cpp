@@ -1,10 +1,6 @@
 #include "persist/file/TFileReplacement.h"
 
-#include "base/Failures.h"
 #include "base/FilePaths.h"
-#include "base/FormatMessage.h"
-#include "base/Messages.h"
-#include "base/Win1252.h"
 
 #include <cerrno>
 #include <climits>
@@ -210,7 +206,7 @@ void TFileReplacement::Release() {
 }
 
 void TFileReplacement::RaiseCreate() const {
-    throw EFCreateError(FormatMessage(Msg::FCreateError, Utf8ToWin1252(m_path)));
+    RaiseCreateError(m_path);
 }
 
 void TFileReplacement::KeepFound() {

@@ -1,5 +1,10 @@
 #include "persist/stream/TFileStream.h"
 
+#include "base/Failures.h"
+#include "base/FormatMessage.h"
+#include "base/Messages.h"
+#include "base/Win1252.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
@@ -10,6 +15,14 @@ namespace {
 constexpr std::int64_t kMaxChunk = std::int64_t{1} << 30;
 
 } // namespace
+
+void RaiseOpenError(std::string_view path) {
+    throw EFOpenError(FormatMessage(Msg::FOpenError, Utf8ToWin1252(path)));
+}
+
+void RaiseCreateError(std::string_view path) {
+    throw EFCreateError(FormatMessage(Msg::FCreateError, Utf8ToWin1252(path)));
+}
 
 TFileStream::~TFileStream() {
     Close();

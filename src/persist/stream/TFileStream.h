@@ -1,6 +1,15 @@
 #pragma once
-// A stream over an open file descriptor, which it closes when it is released.
+// A stream over an open file descriptor, which it closes when it is released, and the
+// failures of files that cannot be opened or created.
 #include "persist/stream/TStream.h"
+
+#include <string_view>
+
+// EFOpenError "Datei %s kann nicht geöffnet werden" and EFCreateError "Datei %s kann nicht
+// erstellt werden" with the path, which the file system gives in UTF-8 and the message
+// holds in Windows-1252.
+[[noreturn]] void RaiseOpenError(std::string_view path);
+[[noreturn]] void RaiseCreateError(std::string_view path);
 
 class TFileStream : public TStream {
 public:
