@@ -2,8 +2,8 @@
 // A gift list of many gifts for the benchmarks, filled as the dialog fills entries, and its
 // record as the program writes it.
 #include "components/Form1Tree.h"
-#include "persist/PropertyStreaming.h"
-#include "persist/TMemoryStream.h"
+#include "persist/properties/PropertyStreaming.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <string>
 

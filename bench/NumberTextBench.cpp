@@ -12,22 +12,20 @@ const char* const kTexts[] = {"12,50", "8", "199,99", "1,5E-7", "123456789012345
                               "1E4000"};
 
 void BM_ParseNumber(benchmark::State& state) {
-    NumberFormat.DecimalSeparator = ',';
     const std::string text = kTexts[state.range(0)];
     for (auto _ : state)
-        benchmark::DoNotOptimize(ParseNumber(text));
+        benchmark::DoNotOptimize(ParseNumber(text, ','));
     state.SetLabel(text);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ParseNumber)->DenseRange(0, 5);
 
 void BM_TryParseNumberIn(benchmark::State& state) {
-    NumberFormat.DecimalSeparator = ',';
     const std::string text = kTexts[state.range(0)];
     TFloatEnvironment environment;
     for (auto _ : state) {
         long double value;
-        benchmark::DoNotOptimize(TryParseNumberIn(environment, text, value));
+        benchmark::DoNotOptimize(TryParseNumberIn(environment, text, ',', value));
         benchmark::DoNotOptimize(value);
     }
     state.SetLabel(text);
@@ -36,11 +34,10 @@ void BM_TryParseNumberIn(benchmark::State& state) {
 BENCHMARK(BM_TryParseNumberIn)->DenseRange(0, 5);
 
 void BM_FormatNumber(benchmark::State& state) {
-    NumberFormat.DecimalSeparator = ',';
     const long double values[] = {12.5L, 1.0L / 3, 1e-20L, 123456789012345678.0L};
     const long double value = values[state.range(0)];
     for (auto _ : state)
-        benchmark::DoNotOptimize(FormatNumber(value));
+        benchmark::DoNotOptimize(FormatNumber(value, ','));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FormatNumber)->DenseRange(0, 3);

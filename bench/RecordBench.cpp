@@ -3,8 +3,8 @@
 // beyond what was in use before it (the list itself excluded).
 #include "GiftListFixture.h"
 #include "components/Form1Tree.h"
-#include "persist/PropertyStreaming.h"
-#include "persist/TMemoryStream.h"
+#include "persist/properties/PropertyStreaming.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <benchmark/benchmark.h>
 

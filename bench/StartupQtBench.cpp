@@ -7,7 +7,7 @@
 #include "app/TForm2.h"
 #include "app/TListViewWidget.h"
 #include "numtext/NumberText.h"
-#include "persist/GiftListFile.h"
+#include "persist/file/GiftListFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Rendering a gift list record of 100,000 gifts as component text (about 15 MB).
 #include "GiftListFixture.h"
-#include "persist/StreamToText.h"
-#include "persist/TMemoryStream.h"
+#include "persist/notation/StreamToText.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Reading the component text of a gift list of 100,000 gifts (about 15 MB, most of it the
 // hexadecimal lines of the item block) back into a component stream.
 #include "GiftListFixture.h"
-#include "persist/StreamToText.h"
-#include "persist/TMemoryStream.h"
-#include "persist/TextToStream.h"
+#include "persist/notation/StreamToText.h"
+#include "persist/notation/TextToStream.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,5 @@
 // The total over a large gift list: every price parsed afresh and summed.
 #include "components/Form1Tree.h"
-#include "numtext/NumberText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +11,6 @@ void BM_UpdateTotal(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     static const char* const kPrices[] = {"12,50", "8",    "199,99", "4,95",
                                           "25",    "0,99", "49,9",   "1250"};
-    NumberFormat.DecimalSeparator = ',';
     TForm1Tree tree;
     tree.ListView1.BeginItemsUpdate();
     for (int i = 0; i < count; ++i) {
@@ -26,7 +24,7 @@ void BM_UpdateTotal(benchmark::State& state) {
     }
     tree.ListView1.EndItemsUpdate();
     for (auto _ : state) {
-        tree.UpdateTotal();
+        tree.UpdateTotal(',');
         benchmark::DoNotOptimize(tree.Label1Caption().data());
     }
     state.SetItemsProcessed(state.iterations() * count);

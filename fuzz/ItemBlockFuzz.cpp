@@ -1,24 +1,14 @@
 // The item block reader: any bytes become entries or a failure of the program, never a
 // read outside the block; what was read is written again.
-#include "base/Failures.h"
-#include "components/Form1Tree.h"
-#include "persist/TMemoryStream.h"
+#include "FuzzInput.h"
 
-#include <cstdint>
+#include "components/Form1Tree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TForm1Tree tree;
-    TMemoryStream input;
-    input.Write(data, static_cast<std::int64_t>(size));
-    input.SetPosition(0);
-    try {
-        tree.ListView1.Items().ReadItemBlock(input);
-    } catch (const Exception&) {
-    }
+    TFuzzInput input(data, size);
+    Completes([&] { tree.ListView1.Items().ReadItemBlock(input); });
     TMemoryStream output;
-    try {
-        tree.ListView1.Items().WriteItemBlock(output);
-    } catch (const Exception&) {
-    }
+    Completes([&] { tree.ListView1.Items().WriteItemBlock(output); });
     return 0;
 }

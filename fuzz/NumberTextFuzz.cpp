@@ -10,13 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     for (char separator : {'.', ','}) {
-        NumberFormat.DecimalSeparator = separator;
         long double value = 0;
-        if (TryParseNumber(text, value))
-            (void)FormatNumber(value);
+        if (TryParseNumber(text, separator, value))
+            (void)FormatNumber(value, separator);
         if (std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT) != 0)
             std::abort();
     }
-    NumberFormat.DecimalSeparator = '.';
     return 0;
 }

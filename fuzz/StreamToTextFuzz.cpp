@@ -1,18 +1,11 @@
 // Component stream to component text: any bytes render or fail with a failure of the program.
-#include "base/Failures.h"
-#include "persist/StreamToText.h"
-#include "persist/TMemoryStream.h"
+#include "FuzzInput.h"
 
-#include <cstdint>
+#include "persist/notation/StreamToText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TMemoryStream input;
-    input.Write(data, static_cast<std::int64_t>(size));
-    input.SetPosition(0);
+    TFuzzInput input(data, size);
     TMemoryStream text;
-    try {
-        ConvertStreamToText(input, text);
-    } catch (const Exception&) {
-    }
+    Completes([&] { ConvertStreamToText(input, text); });
     return 0;
 }

@@ -1,27 +1,17 @@
 // Component text to component stream: any bytes convert or fail with a failure of the
 // program; a stream that converts renders as text again.
-#include "base/Failures.h"
-#include "persist/StreamToText.h"
-#include "persist/TMemoryStream.h"
-#include "persist/TextToStream.h"
+#include "FuzzInput.h"
 
-#include <cstdint>
+#include "persist/notation/StreamToText.h"
+#include "persist/notation/TextToStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TMemoryStream input;
-    input.Write(data, static_cast<std::int64_t>(size));
-    input.SetPosition(0);
+    TFuzzInput input(data, size);
     TMemoryStream binary;
-    try {
-        ConvertTextToStream(input, binary);
-    } catch (const Exception&) {
+    if (!Completes([&] { ConvertTextToStream(input, binary); }))
         return 0;
-    }
     binary.SetPosition(0);
     TMemoryStream text;
-    try {
-        ConvertStreamToText(binary, text);
-    } catch (const Exception&) {
-    }
+    Completes([&] { ConvertStreamToText(binary, text); });
     return 0;
 }

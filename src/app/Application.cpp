@@ -2,6 +2,7 @@
 
 #include "app/MessageBoxes.h"
 #include "base/Failures.h"
+#include "base/FilePaths.h"
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 
@@ -11,17 +12,6 @@
 #include <QTranslator>
 
 #include <new>
-#include <unistd.h>
-
-namespace {
-// The path of the running executable as the kernel reports it.
-std::string ExecutablePath() {
-    std::string path(4096, '\0');
-    ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return path;
-}
-} // namespace
 
 QString ApplicationTitleFromPath(const std::string& executablePath) {
     // After a rebuild the kernel reports the replaced file as "<path> (deleted)".

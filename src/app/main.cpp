@@ -3,7 +3,7 @@
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "numtext/NumberText.h"
-#include "persist/GiftListFile.h"
+#include "persist/file/GiftListFile.h"
 
 #include <QApplication>
 

@@ -38,6 +38,10 @@ void TForm1Tree::SetLabel1Caption(std::string caption) {
 }
 
 void TForm1Tree::UpdateTotal() {
+    UpdateTotal(NumberFormat.DecimalSeparator);
+}
+
+void TForm1Tree::UpdateTotal(char separator) {
     // The sum stays in extended precision; the environment is set up once for all prices
     // and checked after every addition, so an overflow fails at the entry that caused it.
     TFloatEnvironment environment;
@@ -46,12 +50,12 @@ void TForm1Tree::UpdateTotal() {
     for (int i = 0; i < count; ++i) {
         const std::string& price = ListView1.SubItem(i, 4);
         long double value;
-        if (!TryParseNumberIn(environment, price, value))
+        if (!TryParseNumberIn(environment, price, separator, value))
             RaiseInvalidFloat(price);
         sum += value;
         environment.CheckResult(sum);
     }
-    SetLabel1Caption("= " + FormatNumber(sum) + " DM");
+    SetLabel1Caption("= " + FormatNumber(sum, separator) + " DM");
 }
 
 void DesignListView1(TListView& list) {

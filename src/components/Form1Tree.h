@@ -46,9 +46,12 @@ public:
     // the handler named "ListView1DblClick", which runs this; a record can detach it.
     std::function<void()> ListView1DblClick;
 
-    // Sums the price (sub-item 4) of every entry into the total label: "= " + sum + " DM".
-    // A price that is not number text, a missing sub-item or an overflow raises the
-    // failure and leaves the label unchanged.
+    // Sums the price (sub-item 4) of every entry into the total label: "= " + sum + " DM",
+    // prices read and the sum written with the given decimal separator. A price that is
+    // not number text, a missing sub-item or an overflow raises the failure and leaves
+    // the label unchanged.
+    void UpdateTotal(char separator);
+    // The window's total: with the regional decimal separator.
     void UpdateTotal();
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 // The platform's name tables for colours, cursors and character sets, with the few
 // values the list uses by name. Colours with the high byte 0xFF are system colours.
-#include "persist/PropertyTable.h"
+#include "persist/properties/PropertyTable.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Builders that keep the property tables declarative: one line per property, naming its
 // getter and setter as member functions of the class that owns the table.
-#include "persist/PropertyTable.h"
-#include "persist/TComponent.h"
-#include "persist/TNotifyEvent.h"
+#include "persist/properties/PropertyTable.h"
+#include "persist/properties/TComponent.h"
+#include "persist/properties/TNotifyEvent.h"
 
 #include <cstdint>
 #include <string>

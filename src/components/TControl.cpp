@@ -5,7 +5,7 @@
 #include "base/Messages.h"
 #include "components/PropertyBuilders.h"
 #include "components/TPlainComponents.h"
-#include "persist/TFiler.h"
+#include "persist/properties/TPropertyFiler.h"
 
 std::uint32_t AnchorsOfAlign(TAlign align) {
     switch (align) {
@@ -53,7 +53,7 @@ const TPropertyTable& TControl::PropertyTable() const {
     return table;
 }
 
-void TControl::DeclareExtraProperties(TFiler& filer) {
+void TControl::DeclareExtraProperties(TPropertyFiler& filer) {
     filer.DeclareValueProperty(
         "IsControl",
         [this](TReader& reader) {
@@ -62,7 +62,7 @@ void TControl::DeclareExtraProperties(TFiler& filer) {
             const TValueType tag = reader.PeekTag();
             if (tag != TValueType::False && tag != TValueType::True) {
                 reader.DiscardValue();
-                throw EReadError(std::string(Msg::InvalidPropertyValue));
+                RaiseInvalidValue();
             }
             m_isControl = reader.GetBoolean();
         },

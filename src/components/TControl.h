@@ -5,7 +5,7 @@
 #include "components/NameTables.h"
 #include "components/TFont.h"
 #include "components/TSizeConstraints.h"
-#include "persist/TComponent.h"
+#include "persist/properties/TComponent.h"
 
 #include <cstdint>
 #include <string>
@@ -42,7 +42,7 @@ public:
     // Name and Tag, then Left, Top, Width, Height, Cursor, Hint.
     const TPropertyTable& PropertyTable() const override;
     // "IsControl", and none of the base classes' extra properties.
-    void DeclareExtraProperties(TFiler& filer) override;
+    void DeclareExtraProperties(TPropertyFiler& filer) override;
     // Takes over again the settings whose Parent flag is set.
     void ReadStateDone() override;
 

@@ -2,7 +2,7 @@
 // The font of a control, persisted as the nested object "Font". Every change of a part
 // is reported through OnChange (the control then stops taking its window's font).
 #include "components/NameTables.h"
-#include "persist/TComponent.h"
+#include "persist/properties/TComponent.h"
 
 #include <cstdint>
 #include <functional>

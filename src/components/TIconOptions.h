@@ -1,7 +1,7 @@
 #pragma once
 // How the list arranges its icons in the icon views, persisted as the nested object
 // "IconOptions". The report list only holds them and writes them back.
-#include "persist/TComponent.h"
+#include "persist/properties/TComponent.h"
 
 enum class TIconArrangement { iaTop, iaLeft };
 

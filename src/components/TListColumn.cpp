@@ -2,7 +2,7 @@
 
 #include "components/PropertyBuilders.h"
 #include "components/TListView.h"
-#include "persist/TFiler.h"
+#include "persist/properties/TPropertyFiler.h"
 
 namespace {
 constexpr std::string_view kAlignmentIdents[] = {"taLeftJustify", "taRightJustify", "taCenter"};
@@ -29,7 +29,7 @@ const TPropertyTable& TListColumn::PropertyTable() const {
     return table;
 }
 
-void TListColumn::DeclareExtraProperties(TFiler& filer) {
+void TListColumn::DeclareExtraProperties(TPropertyFiler& filer) {
     filer.DeclareValueProperty(
         "WidthType",
         [this](TReader& reader) {

@@ -1,7 +1,7 @@
 #pragma once
 // A column of the list and the collection of all of them. A column holds its own width:
 // the design's, a record's or the user's.
-#include "persist/TComponent.h"
+#include "persist/properties/TComponent.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@ public:
     std::string ClassName() const override { return "TListColumn"; }
     const TPropertyTable& PropertyTable() const override;
     // "WidthType": the width once more, as a list of one integer, when it is negative.
-    void DeclareExtraProperties(TFiler& filer) override;
+    void DeclareExtraProperties(TPropertyFiler& filer) override;
 
     int Index() const;
     const std::string& Caption() const { return m_caption; }

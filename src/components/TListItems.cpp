@@ -1,10 +1,11 @@
 #include "components/TListItems.h"
 
 #include "base/Failures.h"
+#include "base/LittleEndian.h"
 #include "base/Messages.h"
 #include "components/TListView.h"
-#include "persist/TFiler.h"
-#include "persist/TStream.h"
+#include "persist/properties/TPropertyFiler.h"
+#include "persist/stream/TStream.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,27 +23,17 @@ std::size_t StoredLength(const std::string& text) {
 }
 
 void StoreInt32(unsigned char* at, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    at[0] = static_cast<unsigned char>(bits);
-    at[1] = static_cast<unsigned char>(bits >> 8);
-    at[2] = static_cast<unsigned char>(bits >> 16);
-    at[3] = static_cast<unsigned char>(bits >> 24);
+    StoreLittleEndian(at, value);
 }
 
 std::int32_t LoadInt32(const unsigned char* at) {
-    const std::uint32_t bits = std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 |
-                               std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
-    return static_cast<std::int32_t>(bits);
+    return LoadLittleEndian<std::int32_t>(at);
 }
 
 unsigned char* StoreText(unsigned char* at, const std::string& text) {
     const std::size_t length = StoredLength(text);
     *at++ = static_cast<unsigned char>(length);
     return std::copy_n(reinterpret_cast<const unsigned char*>(text.data()), length, at);
-}
-
-[[noreturn]] void RaiseInconsistent() {
-    throw EReadError(std::string(Msg::InvalidPropertyValue));
 }
 
 // Keeps the list in one batch: the view hears a single reset, also after a failure.
@@ -58,7 +49,7 @@ private:
 };
 } // namespace
 
-void TListItems::DeclareExtraProperties(TFiler& filer) {
+void TListItems::DeclareExtraProperties(TPropertyFiler& filer) {
     filer.DeclareBinaryProperty(
         "Data", [this](TStream& in) { ReadItemBlock(in); },
         [this](TStream& out) { WriteItemBlock(out); }, m_owner.ItemCount() > 0);
@@ -100,9 +91,8 @@ void TListItems::WriteItemBlock(TStream& out) const {
     // Third pass: the low 16 bits of every sub-item's image index.
     for (int i = 0; i < count; ++i) {
         for (std::int32_t image : m_owner.Item(i).SubItemImages) {
-            const auto bits = static_cast<std::uint32_t>(image);
-            *at++ = static_cast<unsigned char>(bits);
-            *at++ = static_cast<unsigned char>(bits >> 8);
+            StoreLittleEndian(at, static_cast<std::uint16_t>(image));
+            at += kImageSize;
         }
     }
     out.WriteBuffer(block.get(), size);
@@ -116,12 +106,12 @@ void TListItems::ReadItemBlock(TStream& in) {
     in.ReadBuffer(sizeField, sizeof sizeField);
     const std::int32_t size = LoadInt32(sizeField);
     if (size >= 0 && size < 4)
-        throw EReadError(std::string(Msg::ReadError));
+        RaiseReadError();
     if (size < kHeaderSize)
-        RaiseInconsistent();
+        RaiseInvalidValue();
     // Never ask for more memory than the stream can still deliver.
     if (size - 4 > in.Size() - in.Position())
-        throw EReadError(std::string(Msg::ReadError));
+        RaiseReadError();
     std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]());
     if (!block)
         throw EOutOfMemory(std::string(Msg::OutOfMemory));
@@ -135,14 +125,14 @@ void TListItems::ReadItemBlock(TStream& in) {
     std::int64_t subItemTotal = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         if (p + kRecordFieldsSize + 1 > size)
-            RaiseInconsistent();
+            RaiseInvalidValue();
         std::int64_t q = p + kRecordFieldsSize + 1 + data[p + kRecordFieldsSize];
         if (q > size)
-            RaiseInconsistent();
+            RaiseInvalidValue();
         const std::int32_t subItemCount = LoadInt32(data + p + 12);
         for (std::int32_t k = 0; k < subItemCount; ++k) {
             if (q + 1 > size || q + 1 + data[q] > size)
-                RaiseInconsistent();
+                RaiseInvalidValue();
             q += 1 + data[q];
         }
         subItemTotal += std::max(subItemCount, 0);
@@ -151,7 +141,7 @@ void TListItems::ReadItemBlock(TStream& in) {
     const std::int64_t imagesAt = p;
     const bool hasImages = imagesAt < size;
     if (hasImages && size - imagesAt < subItemTotal * kImageSize)
-        RaiseInconsistent();
+        RaiseInvalidValue();
 
     // Now make the entries; the image indexes stay -1 when the block has no image section.
     p = kHeaderSize;
@@ -177,7 +167,7 @@ void TListItems::ReadItemBlock(TStream& in) {
             at += 1 + subLength;
             std::int32_t imageIndex = -1;
             if (hasImages) {
-                imageIndex = static_cast<std::int16_t>(image[0] | image[1] << 8);
+                imageIndex = LoadLittleEndian<std::int16_t>(image);
                 image += kImageSize;
             }
             item.SubItemImages.push_back(imageIndex);

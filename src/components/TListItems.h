@@ -7,7 +7,7 @@
 //     ImageIndex, StateIndex, OverlayIndex, SubItemCount, Data,
 //     the caption and SubItemCount sub-item texts, each as a length byte and its bytes,
 //   then the sub-item image section: 16 bits per sub-item of all entries, in order.
-#include "persist/TComponent.h"
+#include "persist/properties/TComponent.h"
 
 class TListView;
 class TStream;
@@ -17,7 +17,7 @@ public:
     explicit TListItems(TListView& owner) : m_owner(owner) {}
 
     std::string ClassName() const override { return "TListItems"; }
-    void DeclareExtraProperties(TFiler& filer) override;
+    void DeclareExtraProperties(TPropertyFiler& filer) override;
 
     // Appends the item block of the list's entries in one write. EOutOfMemory "Zu wenig
     // Arbeitsspeicher" when its buffer cannot be had.

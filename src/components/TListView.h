@@ -6,7 +6,7 @@
 #include "components/TIconOptions.h"
 #include "components/TListColumn.h"
 #include "components/TListItems.h"
-#include "persist/TNotifyEvent.h"
+#include "persist/properties/TNotifyEvent.h"
 
 #include <array>
 #include <cstdint>

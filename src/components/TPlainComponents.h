@@ -2,7 +2,7 @@
 // Components that the program only names: the main window's toolbar, buttons, label and
 // image list are known here by class and name, so that naming rules and references see
 // them. The image list and popup menu classes let references check what they may hold.
-#include "persist/TComponent.h"
+#include "persist/properties/TComponent.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A control's size limits, persisted as the nested object "Constraints"; 0 means none.
 // The list only holds them and writes them back.
-#include "persist/TComponent.h"
+#include "persist/properties/TComponent.h"
 
 #include <cstdint>
 

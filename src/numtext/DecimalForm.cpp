@@ -1,5 +1,7 @@
 #include "numtext/NumberText.h"
 
+#include "base/LittleEndian.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -8,9 +10,6 @@ namespace {
 
 // The number of decimal digits taken (correctly rounded) before the second rounding.
 constexpr int ExactDigits = 18;
-
-constexpr std::int16_t InfinityExponent = 32767;
-constexpr std::int16_t NaNExponent = -32768;
 
 } // namespace
 
@@ -21,10 +20,8 @@ TDecimalForm ToDecimalForm(long double value, int precision) {
     // explicit integer bit, then 15 exponent bits and the sign, little-endian.
     unsigned char bytes[10];
     std::memcpy(bytes, &value, sizeof bytes);
-    std::uint64_t significand = 0;
-    for (int i = 7; i >= 0; --i)
-        significand = significand << 8 | bytes[i];
-    const int exponentField = (bytes[9] & 0x7F) << 8 | bytes[8];
+    const auto significand = LoadLittleEndian<std::uint64_t>(bytes);
+    const int exponentField = LoadLittleEndian<std::uint16_t>(bytes + 8) & 0x7FFF;
     const bool sign = (bytes[9] & 0x80) != 0;
     constexpr std::uint64_t integerBit = std::uint64_t{1} << 63;
 
@@ -32,17 +29,17 @@ TDecimalForm ToDecimalForm(long double value, int precision) {
         return form; // zero, and denormals too
     if (exponentField == 0x7FFF) {
         if (significand == integerBit) {
-            form.Exponent = InfinityExponent;
+            form.Exponent = TDecimalForm::InfinityExponent;
             form.Negative = sign;
         } else {
-            form.Exponent = NaNExponent;
+            form.Exponent = TDecimalForm::NaNExponent;
         }
         return form;
     }
     if ((significand & integerBit) == 0) {
         // An unnormal (integer bit clear with a non-zero exponent) is no valid number on
         // this processor; it can only come from stored bytes and is shown as NaN.
-        form.Exponent = NaNExponent;
+        form.Exponent = TDecimalForm::NaNExponent;
         return form;
     }
 

@@ -2,14 +2,13 @@
 
 #include <cstring>
 
-std::string FormatNumber(long double value) {
+std::string FormatNumber(long double value, char separator) {
     const TDecimalForm form = ToDecimalForm(value, 15);
-    if (form.Exponent == 32767)
+    if (form.Exponent == TDecimalForm::InfinityExponent)
         return form.Negative ? "-INF" : "INF";
-    if (form.Exponent == -32768)
+    if (form.Exponent == TDecimalForm::NaNExponent)
         return "NAN";
 
-    const char separator = NumberFormat.DecimalSeparator;
     const int exponent = form.Exponent;
     const int count = static_cast<int>(std::strlen(form.Digits));
     std::string text;
@@ -46,6 +45,10 @@ std::string FormatNumber(long double value) {
         text += std::to_string(power < 0 ? -power : power);
     }
     return text;
+}
+
+std::string FormatNumber(long double value) {
+    return FormatNumber(value, NumberFormat.DecimalSeparator);
 }
 
 std::string TrimBlanks(std::string_view text) {

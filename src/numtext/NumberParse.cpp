@@ -139,10 +139,10 @@ long double Scale(long double d, std::int64_t scale) {
 
 } // namespace
 
-bool TryParseNumberIn(TFloatEnvironment& /*environment*/, std::string_view text,
+bool TryParseNumberIn(TFloatEnvironment& /*environment*/, std::string_view text, char separator,
                       long double& value) {
     using namespace FloatControl;
-    const TScan scan = Scan(text.data(), text.data() + text.size(), NumberFormat.DecimalSeparator);
+    const TScan scan = Scan(text.data(), text.data() + text.size(), separator);
     if (!scan.valid)
         return false;
     const std::int64_t scale = scan.exponent - (scan.fractionEnd - scan.fractionDigits);
@@ -182,16 +182,24 @@ bool TryParseNumberIn(TFloatEnvironment& /*environment*/, std::string_view text,
     return true;
 }
 
-bool TryParseNumber(std::string_view text, long double& value) {
+bool TryParseNumber(std::string_view text, char separator, long double& value) {
     TFloatEnvironment environment;
-    return TryParseNumberIn(environment, text, value);
+    return TryParseNumberIn(environment, text, separator, value);
+}
+
+long double ParseNumber(std::string_view text, char separator) {
+    long double value;
+    if (!TryParseNumber(text, separator, value))
+        RaiseInvalidFloat(text);
+    return value;
+}
+
+bool TryParseNumber(std::string_view text, long double& value) {
+    return TryParseNumber(text, NumberFormat.DecimalSeparator, value);
 }
 
 long double ParseNumber(std::string_view text) {
-    long double value;
-    if (!TryParseNumber(text, value))
-        RaiseInvalidFloat(text);
-    return value;
+    return ParseNumber(text, NumberFormat.DecimalSeparator);
 }
 
 void RaiseInvalidFloat(std::string_view text) {

@@ -22,14 +22,20 @@ extern TNumberFormat NumberFormat;
 // not exactly one byte gives the default ("." and ","). Never fails.
 void LoadNumberFormat();
 
-// Parses decimal number text with NumberFormat.DecimalSeparator. Never raises and
-// leaves the floating-point state as it was.
-bool TryParseNumber(std::string_view text, long double& value);
+// Parses decimal number text with the given decimal separator. Never raises and leaves
+// the floating-point state as it was.
+bool TryParseNumber(std::string_view text, char separator, long double& value);
 // As TryParseNumber; invalid text raises EConvertError "'%s' ist kein gültiger Gleitkommawert".
+long double ParseNumber(std::string_view text, char separator);
+// The regional forms: as above with NumberFormat.DecimalSeparator, read at each call.
+bool TryParseNumber(std::string_view text, long double& value);
 long double ParseNumber(std::string_view text);
 
 struct TDecimalForm {
-    std::int16_t Exponent = 0; // value = ±0.d1d2… × 10^Exponent; 32767 infinity, -32768 NaN
+    static constexpr std::int16_t InfinityExponent = 32767;
+    static constexpr std::int16_t NaNExponent = -32768;
+
+    std::int16_t Exponent = 0; // value = ±0.d1d2… × 10^Exponent, or one of the two marks
     bool Negative = false;
     char Digits[21] = {}; // NUL-terminated, no leading or trailing "0"
 };
@@ -37,7 +43,9 @@ struct TDecimalForm {
 // integer bit clear with a non-zero exponent, a pseudo-infinity) give the NaN form.
 TDecimalForm ToDecimalForm(long double value, int precision);
 
-// General format with 15 significant digits and NumberFormat.DecimalSeparator.
+// General format with 15 significant digits and the given decimal separator.
+std::string FormatNumber(long double value, char separator);
+// The regional form: with NumberFormat.DecimalSeparator, read at each call.
 std::string FormatNumber(long double value);
 
 // Removes the characters with codes 0 to 32 at both ends.
@@ -72,6 +80,7 @@ private:
 // As TryParseNumber, for callers that already hold a TFloatEnvironment (a loop over many
 // prices sets the environment up once). It leaves no overflow, division or invalid flag
 // of its own behind, and such flags the caller had pending are still set on return.
-bool TryParseNumberIn(TFloatEnvironment& environment, std::string_view text, long double& value);
+bool TryParseNumberIn(TFloatEnvironment& environment, std::string_view text, char separator,
+                      long double& value);
 // Raises EConvertError "'%s' ist kein gültiger Gleitkommawert" for text.
 [[noreturn]] void RaiseInvalidFloat(std::string_view text);

@@ -4,7 +4,7 @@
 #include "app/TForm1.h"
 #include "app/TListViewWidget.h"
 #include "numtext/NumberText.h"
-#include "persist/GiftListFile.h"
+#include "persist/file/GiftListFile.h"
 #include "support/BoxAnswerer.h"
 #include "support/DesignedListText.h"
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 #include "base/Failures.h"
 #include "base/Messages.h"
 #include "components/TListView.h"
-#include "persist/TMemoryStream.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <gtest/gtest.h>
 

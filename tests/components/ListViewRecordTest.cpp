@@ -4,9 +4,9 @@
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "components/Form1Tree.h"
-#include "persist/PropertyStreaming.h"
-#include "persist/RecordText.h"
-#include "persist/TMemoryStream.h"
+#include "persist/file/RecordText.h"
+#include "persist/properties/PropertyStreaming.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "base/Failures.h"
 #include "components/Form1Tree.h"
 #include "numtext/NumberText.h"
+#include "support/SeparatorScope.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,9 @@
 
 namespace {
 
-// A main window tree whose list holds one entry per price, with the given separator.
+// A main window tree whose list holds one entry per price.
 class UpdateTotalTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_savedFormat = NumberFormat; }
-    void TearDown() override { NumberFormat = m_savedFormat; }
-
     void AddGift(const std::string& price, int subItems = 5) {
         const int index = m_tree.ListView1.AppendItem();
         m_tree.ListView1.SetCaption(index, "Buch");
@@ -26,13 +24,14 @@ protected:
         for (const std::string& price : prices)
             AddGift(price);
     }
-    // Runs the total expecting the failure type and message; the label must not change.
+    // Runs the total with a comma expecting the failure type and message; the label must
+    // not change.
     template <typename TFailure> void ExpectTotalFails(const std::string& message) {
         const std::string before = m_tree.Label1Caption();
         int changes = 0;
         m_tree.OnLabel1Changed = [&changes] { ++changes; };
         try {
-            m_tree.UpdateTotal();
+            m_tree.UpdateTotal(',');
             ADD_FAILURE() << "no failure, label " << m_tree.Label1Caption();
         } catch (const TFailure& e) {
             EXPECT_EQ(e.Message(), message);
@@ -42,7 +41,6 @@ protected:
     }
 
     TForm1Tree m_tree;
-    TNumberFormat m_savedFormat;
 };
 
 } // namespace
@@ -64,12 +62,11 @@ TEST_F(UpdateTotalTest, SumsThePricesIntoTheLabel) {
         {',', {"1E4932", "-1E4932", "0,5"}, "= 0,5 DM"},
     };
     for (const auto& c : cases) {
-        NumberFormat.DecimalSeparator = c.separator;
         m_tree.ListView1.ClearItems();
         AddGifts(c.prices);
         int changes = 0;
         m_tree.OnLabel1Changed = [&changes] { ++changes; };
-        m_tree.UpdateTotal();
+        m_tree.UpdateTotal(c.separator);
         EXPECT_EQ(m_tree.Label1Caption(), c.caption) << c.prices.size() << " prices";
         EXPECT_EQ(changes, 1);
     }
@@ -77,7 +74,6 @@ TEST_F(UpdateTotalTest, SumsThePricesIntoTheLabel) {
 
 TEST_F(UpdateTotalTest, LabelKeepsItsDesignedCaptionUntilTheFirstTotal) {
     EXPECT_EQ(m_tree.Label1Caption(), "= 0.00 DM");
-    NumberFormat.DecimalSeparator = ',';
     AddGift("");
     ExpectTotalFails<EConvertError>("'' ist kein g\xFC"
                                     "ltiger Gleitkommawert");
@@ -85,9 +81,8 @@ TEST_F(UpdateTotalTest, LabelKeepsItsDesignedCaptionUntilTheFirstTotal) {
 }
 
 TEST_F(UpdateTotalTest, StopsAtTheFirstUnreadablePrice) {
-    NumberFormat.DecimalSeparator = ',';
     AddGifts({"12,5"});
-    m_tree.UpdateTotal();
+    m_tree.UpdateTotal(',');
     ASSERT_EQ(m_tree.Label1Caption(), "= 12,5 DM");
 
     AddGifts({" 12.5 ", "x"});
@@ -99,14 +94,13 @@ TEST_F(UpdateTotalTest, StopsAtTheFirstUnreadablePrice) {
     ExpectTotalFails<EConvertError>("'x' ist kein g\xFC"
                                     "ltiger Gleitkommawert");
     m_tree.ListView1.DeleteItem(1);
-    m_tree.UpdateTotal();
+    m_tree.UpdateTotal(',');
     EXPECT_EQ(m_tree.Label1Caption(), "= 12,5 DM");
 }
 
 TEST_F(UpdateTotalTest, EntryWithoutAPriceSubItemFailsWithTheListIndex) {
-    NumberFormat.DecimalSeparator = ',';
     AddGifts({"3"});
-    m_tree.UpdateTotal();
+    m_tree.UpdateTotal(',');
     AddGift("4", 4);
     ExpectTotalFails<EStringListError>("Der Index der Liste \xFC"
                                        "berschreitet das Maximum (4)");
@@ -114,9 +108,8 @@ TEST_F(UpdateTotalTest, EntryWithoutAPriceSubItemFailsWithTheListIndex) {
 }
 
 TEST_F(UpdateTotalTest, SumBeyondTheExtendedRangeOverflows) {
-    NumberFormat.DecimalSeparator = ',';
     AddGifts({"1"});
-    m_tree.UpdateTotal();
+    m_tree.UpdateTotal(',');
     for (const char* sign : {"", "-"}) {
         m_tree.ListView1.ClearItems();
         AddGifts({std::string(sign) + "1E4932", std::string(sign) + "1E4932", "x"});
@@ -128,6 +121,28 @@ TEST_F(UpdateTotalTest, SumBeyondTheExtendedRangeOverflows) {
     // The failure left no flag behind: the next total succeeds.
     m_tree.ListView1.ClearItems();
     AddGifts({"2"});
-    m_tree.UpdateTotal();
+    m_tree.UpdateTotal(',');
     EXPECT_EQ(m_tree.Label1Caption(), "= 2 DM");
+}
+
+// The window's total reads the regional separator at each call.
+TEST_F(UpdateTotalTest, RegionalFormReadsTheSeparatorAtEachCall) {
+    AddGifts({"12,5", "0,25"});
+    {
+        TSeparatorScope comma(',');
+        m_tree.UpdateTotal();
+        EXPECT_EQ(m_tree.Label1Caption(), "= 12,75 DM");
+    }
+    TSeparatorScope point('.');
+    try {
+        m_tree.UpdateTotal();
+        ADD_FAILURE() << "a comma price under a point separator";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'12,5' ist kein g\xFC"
+                               "ltiger Gleitkommawert");
+    }
+    m_tree.ListView1.ClearItems();
+    AddGifts({"12.5", "0.25"});
+    m_tree.UpdateTotal();
+    EXPECT_EQ(m_tree.Label1Caption(), "= 12.75 DM");
 }

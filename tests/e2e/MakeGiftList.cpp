@@ -1,8 +1,8 @@
 // Writes a gift list file of many gifts, as the program writes it at close.
 // Usage: MakeGiftList COUNT FILE
 #include "components/Form1Tree.h"
-#include "persist/RecordText.h"
-#include "persist/TMemoryStream.h"
+#include "persist/file/RecordText.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <charconv>
 #include <cstdio>

@@ -57,23 +57,22 @@ TEST(FloatEnvironment, ParseRunsAtExtendedNearestAndRestoresEverything) {
     TFloatStateScope unusual(0x0E7F, 0x1F80 | 0x4000 | 0x8000);
     volatile long double inexact = g_one / g_three; // leaves the inexact flag pending
     (void)inexact;
-    TSeparatorScope comma(',');
     const TFloatState before = CurrentState();
     ASSERT_EQ(before.flags, 0x20);
 
     long double value = 0;
     // 0.1 rounds up to ...CCCD at 64 bits; truncation or 53 bits would give other bits.
-    ASSERT_TRUE(TryParseNumber("0,1", value));
+    ASSERT_TRUE(TryParseNumber("0,1", ',', value));
     EXPECT_EQ(ExtendedBits(value), ExtendedBits(0.1L));
     EXPECT_EQ(CurrentState(), before);
 
-    EXPECT_FALSE(TryParseNumber("1E4999", value)); // fails by overflow
+    EXPECT_FALSE(TryParseNumber("1E4999", ',', value)); // fails by overflow
     EXPECT_EQ(CurrentState(), before);
-    EXPECT_FALSE(TryParseNumber("12.5", value)); // fails by syntax
+    EXPECT_FALSE(TryParseNumber("12.5", ',', value)); // fails by syntax
     EXPECT_EQ(CurrentState(), before);
-    EXPECT_THROW(ParseNumber("x"), EConvertError);
+    EXPECT_THROW(ParseNumber("x", ','), EConvertError);
     EXPECT_EQ(CurrentState(), before);
-    EXPECT_EQ(ExtendedBits(ParseNumber("1E-4950")), ExtendedBits(0x3p-16445L)); // underflow
+    EXPECT_EQ(ExtendedBits(ParseNumber("1E-4950", ',')), ExtendedBits(0x3p-16445L)); // underflow
     EXPECT_EQ(CurrentState(), before);
 }
 
@@ -160,11 +159,10 @@ TEST(FloatEnvironment, CheckFailsInSseToo) {
 // A loop over prices holds one environment: each parse judges only its own flags, and
 // the caller's Check sees only the caller's operations.
 TEST(FloatEnvironment, ParseInsideAnEnvironmentKeepsTheCallersFlagsApart) {
-    TSeparatorScope comma(',');
     TFloatEnvironment environment;
     long double value = 0;
 
-    EXPECT_FALSE(TryParseNumberIn(environment, "1E4999", value));
+    EXPECT_FALSE(TryParseNumberIn(environment, "1E4999", ',', value));
     EXPECT_EQ(X87StatusWord() & FailureFlags, 0) << "a failed parse leaves no failure flag";
     EXPECT_NO_THROW(environment.Check());
 
@@ -172,9 +170,9 @@ TEST(FloatEnvironment, ParseInsideAnEnvironmentKeepsTheCallersFlagsApart) {
     for (const char* text : {"12,5", "1E40"}) {
         volatile long double overflowed = g_huge * 2; // the caller's own overflow, not yet checked
         (void)overflowed;
-        ASSERT_TRUE(TryParseNumberIn(environment, text, value))
+        ASSERT_TRUE(TryParseNumberIn(environment, text, ',', value))
             << text << ": the caller's flag is not the parse's";
-        EXPECT_EQ(value, ParseNumber(text));
+        EXPECT_EQ(value, ParseNumber(text, ','));
         EXPECT_THROW(environment.Check(), EOverflow)
             << text << ": the parse must not swallow the caller's flag";
     }

@@ -1,24 +1,12 @@
 #pragma once
-// Helpers of the number text tests: a decimal separator set for one test, and the exact
-// bits of an extended value, compared and shown as hex.
+// Helpers of the number text tests: the exact bits of an extended value, compared and
+// shown as hex.
 #include "numtext/NumberText.h"
+#include "support/SeparatorScope.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-class TSeparatorScope {
-public:
-    explicit TSeparatorScope(char separator) : m_saved(NumberFormat) {
-        NumberFormat.DecimalSeparator = separator;
-    }
-    ~TSeparatorScope() { NumberFormat = m_saved; }
-    TSeparatorScope(const TSeparatorScope&) = delete;
-    TSeparatorScope& operator=(const TSeparatorScope&) = delete;
-
-private:
-    TNumberFormat m_saved;
-};
 
 // The ten bytes of the extended format as sign/exponent and significand, e.g.
 // "3FFF:8000000000000000".

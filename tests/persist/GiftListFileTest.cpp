@@ -1,4 +1,4 @@
-#include "persist/GiftListFile.h"
+#include "persist/file/GiftListFile.h"
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
@@ -73,25 +73,6 @@ int RunInChild(const std::function<int()>& body, bool asOrdinaryUser) {
 }
 
 } // namespace
-
-TEST(GiftListFile, FolderOfTheExecutable) {
-    const struct {
-        const char* exe;
-        const char* folder;
-    } cases[] = {{"/opt/wk/bin/wichtelkiste", "/opt/wk/bin/"},
-                 {"/wichtelkiste", "/"},
-                 {"/a//wichtelkiste", "/a/"},
-                 {"/Gr\xC3\xBC"
-                  "n/w",
-                  "/Gr\xC3\xBC"
-                  "n/"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(FolderOfPath(c.exe), c.folder) << c.exe;
-    std::string own = ExecutableFolder();
-    ASSERT_FALSE(own.empty());
-    EXPECT_EQ(own.back(), '/');
-    EXPECT_TRUE(fs::exists(own + "wk_persist_tests"));
-}
 
 TEST(GiftListFile, FirstStartWithoutFileThenCloseCreatesIt) {
     TFixture f;

@@ -6,11 +6,11 @@
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
-#include "persist/PropertyTable.h"
-#include "persist/TComponent.h"
-#include "persist/TFiler.h"
-#include "persist/TNotifyEvent.h"
-#include "persist/TStream.h"
+#include "persist/properties/PropertyTable.h"
+#include "persist/properties/TComponent.h"
+#include "persist/properties/TNotifyEvent.h"
+#include "persist/properties/TPropertyFiler.h"
+#include "persist/stream/TStream.h"
 
 #include <memory>
 #include <string>
@@ -68,7 +68,7 @@ class TInner : public TPersistent {
 public:
     std::string ClassName() const override { return "TInner"; }
     const TPropertyTable& PropertyTable() const override;
-    void DeclareExtraProperties(TFiler& filer) override {
+    void DeclareExtraProperties(TPropertyFiler& filer) override {
         filer.DeclareValueProperty(
             "Mark", [this](TReader& r) { Mark = r.GetInteger(); },
             [this](TWriter& w) { w.PutInteger(Mark); }, Mark != 0);
@@ -89,7 +89,7 @@ public:
     std::string ClassName() const override { return "TSample"; }
     const TPropertyTable& PropertyTable() const override;
 
-    void DeclareExtraProperties(TFiler& filer) override {
+    void DeclareExtraProperties(TPropertyFiler& filer) override {
         filer.DeclareValueProperty(
             "Extra",
             [this](TReader& r) {

@@ -3,7 +3,7 @@
 #include "PropertySample.h"
 #include "PropertyTestSupport.h"
 #include "base/Messages.h"
-#include "persist/RecordText.h"
+#include "persist/file/RecordText.h"
 
 #include <gtest/gtest.h>
 

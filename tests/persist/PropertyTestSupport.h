@@ -1,10 +1,10 @@
 #pragma once
 // Building records with the encoder and applying them, for the reading tests.
 #include "base/Failures.h"
-#include "persist/PropertyStreaming.h"
-#include "persist/TComponent.h"
-#include "persist/TFiler.h"
-#include "persist/TMemoryStream.h"
+#include "persist/properties/PropertyStreaming.h"
+#include "persist/properties/TComponent.h"
+#include "persist/stream/TFiler.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <functional>
 #include <string>

@@ -1,10 +1,10 @@
 // Random component streams rendered as text must parse back into streams that render to
 // the same text and decode to the same values, up to the parser's normalisations.
 #include "numtext/NumberText.h"
-#include "persist/StreamToText.h"
-#include "persist/TFiler.h"
-#include "persist/TMemoryStream.h"
-#include "persist/TextToStream.h"
+#include "persist/notation/StreamToText.h"
+#include "persist/notation/TextToStream.h"
+#include "persist/stream/TFiler.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -214,7 +214,7 @@ private:
         m_out += "}";
     }
 
-    static std::string Number(long double value) { return FormatNumber(value); }
+    static std::string Number(long double value) { return FormatNumber(value, '.'); }
 
     void Value() {
         switch (m_reader.PeekTag()) {
@@ -333,7 +333,6 @@ std::string Describe(TMemoryStream& stream) {
 } // namespace
 
 TEST(RoundTrip, RenderedTextParsesBackToTheSameTextAndValues) {
-    NumberFormat.DecimalSeparator = '.';
     for (std::uint32_t seed = 1; seed <= 400; ++seed) {
         TMemoryStream original;
         TRandomStream(seed).Write(original);

@@ -1,9 +1,10 @@
-#include "persist/StreamToText.h"
+#include "persist/notation/StreamToText.h"
 #include "base/Failures.h"
 #include "base/Messages.h"
 #include "numtext/NumberText.h"
-#include "persist/TFiler.h"
-#include "persist/TMemoryStream.h"
+#include "persist/stream/TFiler.h"
+#include "persist/stream/TMemoryStream.h"
+#include "support/SeparatorScope.h"
 #include "support/TestStreams.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string StreamOf(const std::function<void(TWriter&)>& put) {
-    TMemoryStream stream;
-    {
-        TWriter writer(stream, kFilerBufferSize);
-        put(writer);
-        writer.FlushBuffer();
-    }
-    return std::string(stream.View());
-}
-
 std::string Render(const std::string& stream) {
     TTrickleStream input(stream, 7);
     TMemoryStream output;
@@ -37,7 +28,7 @@ std::string Render(const std::string& stream) {
 // The text of a root record "object A: T" with one property P holding the value that
 // put writes; what stands after "P = " up to the record's last line.
 std::string RenderedValue(const std::function<void(TWriter&)>& put) {
-    std::string text = Render(StreamOf([&](TWriter& w) {
+    std::string text = Render(Written([&](TWriter& w) {
         w.PutSignature();
         w.PutName("T");
         w.PutName("A");
@@ -77,7 +68,7 @@ void PutColumn(TWriter& w, const std::string& caption, int width) {
 } // namespace
 
 TEST(StreamToText, RendersTheListRecordExample) {
-    std::string stream = StreamOf([](TWriter& w) {
+    std::string stream = Written([](TWriter& w) {
         w.PutSignature();
         w.PutPrefix(0, 0);
         w.PutName("TListView");
@@ -292,7 +283,7 @@ TEST(StreamToText, BinaryLinesOf64Digits) {
 }
 
 TEST(StreamToText, PrefixesChildrenAndNames) {
-    std::string stream = StreamOf([](TWriter& w) {
+    std::string stream = Written([](TWriter& w) {
         w.PutSignature();
         w.PutPrefix(ffInherited | ffInline, 0);
         w.PutName("TForm1");
@@ -339,21 +330,38 @@ TEST(StreamToText, PrefixesChildrenAndNames) {
 
 TEST(StreamToText, NonFiniteFloatsAsTheNumberTextGivesThem) {
     const long double inf = std::numeric_limits<long double>::infinity();
-    EXPECT_EQ(RenderedValue([&](TWriter& w) { w.PutExtended(inf); }), FormatNumber(inf));
+    EXPECT_EQ(RenderedValue([&](TWriter& w) { w.PutExtended(inf); }), FormatNumber(inf, '.'));
     EXPECT_EQ(
         RenderedValue([&](TWriter& w) { w.PutSingle(-std::numeric_limits<float>::infinity()); }),
-        FormatNumber(-inf) + "s");
+        FormatNumber(-inf, '.') + "s");
     EXPECT_EQ(RenderedValue([](TWriter& w) { w.PutDate(std::nan("")); }),
-              FormatNumber(std::numeric_limits<long double>::quiet_NaN()) + "d");
+              FormatNumber(std::numeric_limits<long double>::quiet_NaN(), '.') + "d");
 }
 
-TEST(StreamToText, DecimalSeparatorIsAPointDuringTheCallAndRestoredAfter) {
-    NumberFormat.DecimalSeparator = ',';
+// Floats are written with "." while the regional settings stay as they are, also during
+// the conversion: the output sees the regional comma when the writer hands it the text.
+TEST(StreamToText, WritesFloatsWithAPointAndLeavesTheRegionalSettingsAlone) {
+    TSeparatorScope comma(',');
     EXPECT_EQ(RenderedValue([](TWriter& w) { w.PutExtended(12.5L); }), "12.5");
-    EXPECT_EQ(NumberFormat.DecimalSeparator, ',');
+    EXPECT_EQ(RenderedValue([](TWriter& w) { w.PutSingle(0.25f); }), "0.25s");
+
+    std::string seen;
+    TWatchedStream output([&seen] { seen += NumberFormat.DecimalSeparator; });
+    TBytesStream input(Written([](TWriter& w) {
+        w.PutSignature();
+        w.PutName("T");
+        w.PutName("A");
+        w.PutName("P");
+        w.PutExtended(12.5L);
+        w.PutListEnd();
+        w.PutListEnd();
+    }));
+    ConvertStreamToText(input, output);
+    EXPECT_EQ(output.View(), "object A: T\r\n  P = 12.5\r\nend\r\n");
+    EXPECT_EQ(seen, ",");
+
     EXPECT_THROW(Render("TPF0"), EReadError);
     EXPECT_EQ(NumberFormat.DecimalSeparator, ',');
-    NumberFormat.DecimalSeparator = '.';
 }
 
 TEST(StreamToText, FailuresKeepTheTextProducedSoFar) {
@@ -399,7 +407,7 @@ TEST(StreamToText, FailuresKeepTheTextProducedSoFar) {
 
 TEST(StreamToText, NestingIsLimited) {
     auto nested = [](int depth) {
-        return StreamOf([depth](TWriter& w) {
+        return Written([depth](TWriter& w) {
             w.PutSignature();
             w.PutName("T");
             w.PutName("");
@@ -427,7 +435,7 @@ TEST(StreamToText, NestingIsLimited) {
 }
 
 TEST(StreamToText, AFullDiskIsAWriteError) {
-    std::string stream = StreamOf([](TWriter& w) {
+    std::string stream = Written([](TWriter& w) {
         w.PutSignature();
         w.PutName("T");
         w.PutName("A");

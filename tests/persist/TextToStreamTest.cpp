@@ -1,7 +1,8 @@
-#include "persist/TextToStream.h"
+#include "persist/notation/TextToStream.h"
 #include "base/Failures.h"
 #include "numtext/NumberText.h"
-#include "persist/TMemoryStream.h"
+#include "persist/stream/TMemoryStream.h"
+#include "support/SeparatorScope.h"
 #include "support/TestStreams.h"
 
 #include <gtest/gtest.h>
@@ -284,10 +285,21 @@ TEST(TextToStream, NestingIsLimited) {
     EXPECT_EQ(Failure(OneProperty("(" + std::string(100, '<') + ")")), "item erwartet in Zeile 2");
 }
 
-TEST(TextToStream, RestoresSeparatorAndFlushesOnFailure) {
-    NumberFormat.DecimalSeparator = ',';
-    EXPECT_EQ(Convert(OneProperty("1.5")), RecordWith(Extended(1.5L)));
+// Floats are read with "." while the regional settings stay as they are, also during
+// the conversion: the output sees the regional comma when the writer hands it the bytes.
+TEST(TextToStream, ReadsFloatsWithAPointAndLeavesTheRegionalSettingsAlone) {
+    TSeparatorScope comma(',');
+    std::string seen;
+    TWatchedStream output([&seen] { seen += NumberFormat.DecimalSeparator; });
+    TBytesStream input(OneProperty("1.5"));
+    ConvertTextToStream(input, output);
+    EXPECT_EQ(output.View(), RecordWith(Extended(1.5L)));
+    EXPECT_EQ(seen, ",");
     EXPECT_EQ(NumberFormat.DecimalSeparator, ',');
+}
+
+TEST(TextToStream, FlushesOnFailure) {
+    TSeparatorScope comma(',');
 
     // Output is appended at its position; what was written before the failure is there.
     TBytesStream input("object A: TB\n Items.Data = {" + HexLines(10000, '0') + "}\n Q = )\nend");
@@ -299,7 +311,6 @@ TEST(TextToStream, RestoresSeparatorAndFlushesOnFailure) {
     EXPECT_EQ(output.Size(), 4 + 4 + 5 + 11 + 5 + 10000 + 2);
     // The input stands at the token at fault.
     EXPECT_EQ(input.Position(), static_cast<std::int64_t>(std::string(input.View()).find(')')));
-    NumberFormat.DecimalSeparator = '.';
 }
 
 TEST(TextToStream, InputStandsAtTheTokenAfterTheText) {

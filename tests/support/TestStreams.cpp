@@ -1,6 +1,18 @@
 #include "support/TestStreams.h"
 
+#include "persist/stream/TFiler.h"
+
 #include <algorithm>
+
+std::string Written(const std::function<void(TWriter&)>& put) {
+    TMemoryStream stream;
+    {
+        TWriter writer(stream, kFilerBufferSize);
+        put(writer);
+        writer.FlushBuffer();
+    }
+    return std::string(stream.View());
+}
 
 std::int64_t TFullDiskStream::Write(const void* buffer, std::int64_t count) {
     std::int64_t accepted = std::clamp<std::int64_t>(m_limit - m_written, 0, count);

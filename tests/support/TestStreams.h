@@ -1,9 +1,18 @@
 #pragma once
-// Streams that misbehave on purpose, for the failure paths of readers and writers.
-#include "persist/TMemoryStream.h"
+// Streams that misbehave on purpose, for the failure paths of readers and writers, and the
+// bytes a writer produces.
+#include "persist/stream/TMemoryStream.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
+
+class TWriter;
+
+// The bytes that put writes through a writer with the program's buffer size.
+std::string Written(const std::function<void(TWriter&)>& put);
 
 // A memory stream holding the given bytes, positioned at their start.
 class TBytesStream : public TMemoryStream {
@@ -35,4 +44,19 @@ public:
 
 private:
     std::int64_t m_chunk;
+};
+
+// A memory stream that runs a function before every write, to look at the program's state
+// while a writer hands its bytes over.
+class TWatchedStream : public TMemoryStream {
+public:
+    explicit TWatchedStream(std::function<void()> beforeWrite)
+        : m_beforeWrite(std::move(beforeWrite)) {}
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        m_beforeWrite();
+        return TMemoryStream::Write(buffer, count);
+    }
+
+private:
+    std::function<void()> m_beforeWrite;
 };

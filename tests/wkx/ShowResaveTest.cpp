@@ -3,8 +3,8 @@
 
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
-#include "persist/RecordText.h"
-#include "persist/TMemoryStream.h"
+#include "persist/file/RecordText.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "Commands.h"
 #include "ToolFiles.h"
 
-#include "persist/StreamToText.h"
-#include "persist/TMemoryStream.h"
-#include "persist/TextToStream.h"
+#include "persist/notation/StreamToText.h"
+#include "persist/notation/TextToStream.h"
+#include "persist/stream/TMemoryStream.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "ToolFiles.h"
 
 #include "components/Form1Tree.h"
-#include "persist/RecordText.h"
-#include "persist/TMemoryStream.h"
+#include "persist/file/RecordText.h"
+#include "persist/stream/TMemoryStream.h"
 
 int RunResave(const TArguments& arguments) {
     if (arguments.size() > 2)

@@ -7,8 +7,8 @@
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "numtext/NumberText.h"
-#include "persist/RecordText.h"
-#include "persist/TMemoryStream.h"
+#include "persist/file/RecordText.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <optional>
 
@@ -70,8 +70,7 @@ int RunShow(const TArguments& arguments) {
     if (!path)
         throw TUsageError();
     LoadNumberFormat();
-    if (decimal)
-        NumberFormat.DecimalSeparator = *decimal;
+    const char separator = decimal.value_or(NumberFormat.DecimalSeparator);
 
     TMemoryStream input;
     ReadWholeInput(*path, input); // a missing file is the tool's failure, not an empty list
@@ -81,7 +80,7 @@ int RunShow(const TArguments& arguments) {
     std::optional<std::string> failure;
     try {
         LoadRecordFromText(input, form.ListView1);
-        form.UpdateTotal();
+        form.UpdateTotal(separator);
     } catch (const Exception& e) {
         failure = e.Message();
     }

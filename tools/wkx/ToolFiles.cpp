@@ -1,12 +1,10 @@
 #include "ToolFiles.h"
 #include "Commands.h"
 
-#include "base/Failures.h"
 #include "base/FormatMessage.h"
-#include "base/Messages.h"
 #include "base/Win1252.h"
-#include "persist/TFileReplacement.h"
-#include "persist/TMemoryStream.h"
+#include "persist/file/TFileReplacement.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -45,7 +43,7 @@ void ReadWholeInput(std::string_view path, TMemoryStream& into) {
             fd = -1;
         }
         if (fd < 0)
-            throw EFOpenError(FormatMessage(Msg::FOpenError, Utf8ToWin1252(path)));
+            RaiseOpenError(path);
     } else if (::isatty(STDIN_FILENO)) {
         throw TUsageError();
     }
@@ -71,7 +69,7 @@ void ReadWholeInput(std::string_view path, TMemoryStream& into) {
     if (fd != STDIN_FILENO)
         ::close(fd);
     if (failed)
-        throw EReadError(std::string(Msg::ReadError));
+        RaiseReadError();
     into.SetPosition(0);
 }
 
@@ -87,7 +85,7 @@ void WriteWholeOutput(std::string_view path, std::string_view bytes) {
 
 void WriteStandardOutput(std::string_view bytes) {
     if (!WriteAll(STDOUT_FILENO, bytes))
-        throw EWriteError(std::string(Msg::WriteError));
+        RaiseWriteError();
 }
 
 bool CloseStandardOutput() {

@@ -1,0 +1,17 @@
+#pragma once
+// Paths as the file system gives them (bytes, "/" between the parts): the running
+// executable's own, and the folder and name parts of a path.
+#include <string>
+#include <string_view>
+
+// The path of the running executable as the kernel reports it (/proc/self/exe), without
+// the " (deleted)" it appends once the file has been replaced; empty when it cannot be read.
+std::string ExecutablePath();
+// The folder of the running executable, ending in one "/" ("./" when its path is unknown).
+std::string ExecutableFolder();
+
+// The folder part of a path, ending in exactly one "/": "/opt/wk/" for "/opt/wk//bin",
+// "/" for "/bin", "./" for a path without any "/".
+std::string FolderOfPath(std::string_view path);
+// What follows the last "/" (the whole path when there is none).
+std::string NameOfPath(std::string_view path);

@@ -1,0 +1,47 @@
+#pragma once
+// The gift list file "Geschenke.wkx" beside the executable: read once when the main window
+// is created, written whole whenever it is closed. The list's state always passes through
+// an in-memory component stream on its way between the list and the file.
+#include "base/FilePaths.h"
+#include "persist/file/TFileReplacement.h"
+
+#include <functional>
+#include <string>
+
+class TComponent;
+
+inline constexpr const char* kGiftListFileName = "Geschenke.wkx";
+
+class TGiftListFile {
+public:
+    // folderOfExecutable gives the folder the file lives in; tests replace it.
+    explicit TGiftListFile(std::function<std::string()> folderOfExecutable = ExecutableFolder);
+
+    // Sets DataDir, then, when the file is present, replaces the list's state by its
+    // content. Gives false when there is no file. Failures: EFOpenError when the file
+    // cannot be opened (or is not a regular file, or another copy holds it), the text
+    // parser's and property streaming's failures. A file that is present but not read
+    // completely, for whatever reason, is kept by the first save.
+    bool LoadGiftList(TComponent& list);
+    // Writes the list's whole state into the file. The new text goes to a temporary file
+    // that replaces the old one only when it is complete and on disk. The file found there
+    // is first kept as "Geschenke.wkx.bak" (".bak2", ...) when it was present at start but
+    // not read whole, or when it is not the file last read or written. Failures:
+    // EFCreateError when the file cannot be created or replaced, EWriteError when writing
+    // fails; the old file is then untouched.
+    void SaveGiftList(TComponent& list);
+
+    const std::string& DataDir() const { return m_dataDir; }
+    std::string FilePath() const { return m_dataDir + kGiftListFileName; }
+
+private:
+    void SetDataDir();
+
+    std::function<std::string()> m_folderOfExecutable;
+    std::string m_dataDir;
+    bool m_dataDirSet = false;
+    // The file was present at start but its load failed or left text unread.
+    bool m_keepUnreadFile = false;
+    // The file as last read or written; absent when there was none at start.
+    TFileIdentity m_lastSeen;
+};

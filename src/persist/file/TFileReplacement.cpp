@@ -1,0 +1,268 @@
+#include "persist/file/TFileReplacement.h"
+
+#include "base/FilePaths.h"
+
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Symbolic links followed before giving up, as the kernel does.
+constexpr int kMaxLinkHops = 40;
+// Temporary names tried when other copies keep taking the name away.
+constexpr int kMaxTemporaryAttempts = 100;
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void CloseFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+mode_t NewFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Removes every "<name>.tmp-*" beside the file that no running copy holds locked: what a
+// save that was killed half-way left behind.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string folder = FolderOfPath(target);
+    const std::string prefix = NameOfPath(target) + ".tmp-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!name.starts_with(prefix))
+            continue;
+        const std::string path = folder + name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened, named;
+        // Unlinked only while locked, and only when the name still leads to that file.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            SameInode(opened, named))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Copies the whole file behind sourceFd into a new file; false when that fails, with
+// errno EEXIST when the name is taken.
+bool CopyFileTo(int sourceFd, const std::string& destination, mode_t mode) {
+    int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (out < 0)
+        return false;
+    TFileStream copy(out);
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+        ssize_t got = ::pread(sourceFd, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            break;
+        if (got < 0 || copy.Write(buffer, got) != got) {
+            ::unlink(destination.c_str());
+            errno = EIO;
+            return false;
+        }
+        offset += got;
+    }
+    if (::fsync(out) != 0 || !copy.Close()) {
+        ::unlink(destination.c_str());
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    // Best effort: the rename is done, and some file systems cannot flush a folder.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace
+
+TFileIdentity TFileIdentity::Of(const struct stat& info) {
+    TFileIdentity identity;
+    identity.Present = true;
+    identity.Device = info.st_dev;
+    identity.Inode = info.st_ino;
+    identity.Size = info.st_size;
+    identity.Modified = info.st_mtim;
+    return identity;
+}
+
+bool operator==(const TFileIdentity& a, const TFileIdentity& b) {
+    if (!a.Present || !b.Present)
+        return a.Present == b.Present;
+    return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size &&
+           a.Modified.tv_sec == b.Modified.tv_sec && a.Modified.tv_nsec == b.Modified.tv_nsec;
+}
+
+std::string ReplacementTarget(const std::string& path) {
+    std::string target = path;
+    for (int hops = 0; hops < kMaxLinkHops; ++hops) {
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return target;
+        std::vector<char> buffer(PATH_MAX + 1);
+        ssize_t length = ::readlink(target.c_str(), buffer.data(), buffer.size() - 1);
+        if (length <= 0)
+            return target;
+        std::string link(buffer.data(), static_cast<std::size_t>(length));
+        target = link.front() == '/' ? link : FolderOfPath(target) + link;
+    }
+    return target;
+}
+
+TFileReplacement::TFileReplacement(const std::string& path)
+    : m_path(path), m_target(ReplacementTarget(path)) {
+    try {
+        mode_t mode = NewFileMode();
+        struct stat old {};
+        if (::stat(m_target.c_str(), &old) == 0) {
+            // Read and write access, as the file would be opened to be rewritten in place;
+            // non-blocking, so that a FIFO of that name cannot hang the save.
+            m_oldFd = ::open(m_target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (m_oldFd < 0 || ::fstat(m_oldFd, &old) != 0 || !S_ISREG(old.st_mode) ||
+                ::flock(m_oldFd, LOCK_EX | LOCK_NB) != 0)
+                RaiseCreate();
+            m_found = TFileIdentity::Of(old);
+            mode = old.st_mode & 07777;
+        } else if (errno != ENOENT) {
+            RaiseCreate();
+        }
+
+        RemoveStaleTemporaries(m_target);
+        for (int attempt = 0; m_tempFd < 0; ++attempt) {
+            if (attempt == kMaxTemporaryAttempts)
+                RaiseCreate();
+            std::string pattern = m_target + ".tmp-XXXXXX";
+            int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (fd < 0)
+                RaiseCreate();
+            // Another copy's clean-up may remove the name before the lock is taken: then
+            // the locked file is no longer the one the name leads to, and a new one is made.
+            struct stat locked, named;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 &&
+                ::lstat(pattern.c_str(), &named) == 0 && SameInode(locked, named)) {
+                m_tempFd = fd;
+                m_tempPath = pattern;
+            } else {
+                ::close(fd);
+            }
+        }
+        // The old file's owner where that is allowed (so that a save by root does not take
+        // the file from its user), then its permissions.
+        if (m_found.Present && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(m_tempFd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(m_tempFd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchmod(m_tempFd, mode) != 0)
+            RaiseCreate();
+        // Written through a second descriptor whose close reports late write failures while
+        // the first keeps the lock until the rename.
+        int outFd = ::fcntl(m_tempFd, F_DUPFD_CLOEXEC, 0);
+        if (outFd < 0)
+            RaiseCreate();
+        m_output = std::make_unique<TFileStream>(outFd);
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+TFileReplacement::~TFileReplacement() {
+    Release();
+}
+
+void TFileReplacement::Release() {
+    m_output.reset();
+    if (!m_committed && !m_tempPath.empty())
+        ::unlink(m_tempPath.c_str());
+    m_tempPath.clear();
+    CloseFd(m_tempFd);
+    CloseFd(m_oldFd);
+}
+
+void TFileReplacement::RaiseCreate() const {
+    RaiseCreateError(m_path);
+}
+
+void TFileReplacement::KeepFound() {
+    if (!m_found.Present || m_foundKept)
+        return;
+    // The very file checked and locked, not whatever the name leads to by now.
+    KeepFile(m_oldFd);
+    m_foundKept = true;
+}
+
+void TFileReplacement::KeepFile(int fd) {
+    const std::string held = "/proc/self/fd/" + std::to_string(fd);
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        RaiseCreate();
+    for (long long n = 1;; ++n) {
+        const std::string backup = m_target + ".bak" + (n == 1 ? std::string() : std::to_string(n));
+        if (::linkat(AT_FDCWD, held.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return;
+        if (errno == EEXIST)
+            continue;
+        // No hard link here: a copy.
+        if (CopyFileTo(fd, backup, info.st_mode & 07777))
+            return;
+        if (errno != EEXIST)
+            RaiseCreate();
+    }
+}
+
+TFileIdentity TFileReplacement::Commit() {
+    if (::fsync(m_tempFd) != 0 || !m_output->Close())
+        RaiseWriteError();
+    struct stat written;
+    if (::fstat(m_tempFd, &written) != 0)
+        RaiseWriteError();
+    // A file that took the name, or a change made to the old one, while the new content
+    // was written is no version anybody has seen replaced: it is kept as well.
+    struct stat now;
+    if (::stat(m_target.c_str(), &now) == 0 && TFileIdentity::Of(now) != m_found) {
+        int fd = ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            RaiseCreate();
+        try {
+            KeepFile(fd);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        ::close(fd);
+    }
+    // The rename keeps the inode and the modification time: this is the identity the
+    // file has from now on.
+    if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+        RaiseCreate();
+    m_committed = true;
+    SyncFolder(FolderOfPath(m_target));
+    Release();
+    return TFileIdentity::Of(written);
+}

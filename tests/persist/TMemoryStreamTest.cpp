@@ -1,0 +1,97 @@
+#include "persist/stream/TMemoryStream.h"
+#include "base/Failures.h"
+#include "base/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+// Under AddressSanitizer a failed huge allocation must come back as a null pointer, as it
+// does in the plain build, instead of ending the process.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
+TEST(MemoryStream, WritesReadsAndSeeks) {
+    TMemoryStream stream;
+    EXPECT_EQ(stream.Write("hello", 5), 5);
+    EXPECT_EQ(stream.Size(), 5);
+    EXPECT_EQ(stream.Position(), 5);
+    EXPECT_EQ(stream.Seek(-3, TSeekOrigin::End), 2);
+    char bytes[8] = {};
+    EXPECT_EQ(stream.Read(bytes, 8), 3);
+    EXPECT_EQ(std::string(bytes, 3), "llo");
+    EXPECT_EQ(stream.Read(bytes, 8), 0);
+
+    // Overwriting inside the data keeps the size; writing past a gap fills it with zeros.
+    stream.SetPosition(1);
+    stream.Write("E", 1);
+    stream.SetPosition(7);
+    stream.Write("!", 1);
+    EXPECT_EQ(stream.View(), std::string_view("hEllo\0\0!", 8));
+}
+
+TEST(MemoryStream, CapacityGrowsInSteps) {
+    TMemoryStream stream;
+    EXPECT_EQ(stream.Capacity(), 0);
+    stream.Write("x", 1);
+    EXPECT_EQ(stream.Capacity(), 8192);
+    std::string block(8191, 'y');
+    stream.Write(block.data(), static_cast<std::int64_t>(block.size()));
+    EXPECT_EQ(stream.Capacity(), 8192);
+    stream.Write("z", 1);
+    EXPECT_EQ(stream.Capacity(), 16384);
+    stream.SetSize(20000);
+    EXPECT_EQ(stream.Capacity(), 24576);
+    EXPECT_EQ(stream.Position(), 8193);
+
+    stream.SetSize(100);
+    EXPECT_EQ(stream.Size(), 100);
+    EXPECT_EQ(stream.Position(), 100);
+
+    stream.Clear();
+    EXPECT_EQ(stream.Size(), 0);
+    EXPECT_EQ(stream.Position(), 0);
+    EXPECT_EQ(stream.Capacity(), 0);
+    EXPECT_EQ(stream.Memory(), nullptr);
+}
+
+TEST(MemoryStream, ImpossibleGrowthRaisesAndKeepsTheData) {
+    const std::int64_t sizes[] = {
+        std::int64_t{1} << 52,                       // more than the address space
+        std::numeric_limits<std::int64_t>::max() - 1 // rounding up overflows
+    };
+    for (std::int64_t size : sizes) {
+        TMemoryStream stream;
+        stream.Write("abc", 3);
+        try {
+            stream.SetSize(size);
+            FAIL() << size;
+        } catch (const EStreamError& e) {
+            EXPECT_EQ(e.Message(), Msg::MemoryStreamError);
+        }
+        EXPECT_EQ(stream.View(), "abc");
+
+        // A write whose end lies beyond the possible fails the same way.
+        stream.SetPosition(size);
+        EXPECT_THROW(stream.Write("d", 1), EStreamError);
+        stream.SetPosition(std::numeric_limits<std::int64_t>::max());
+        EXPECT_THROW(stream.Write("d", 1), EStreamError);
+        EXPECT_EQ(stream.View(), "abc");
+    }
+}
+
+TEST(MemoryStream, ReadBufferReportsAShortRead) {
+    TMemoryStream stream;
+    stream.WriteBuffer("ab", 2);
+    stream.SetPosition(0);
+    char bytes[3];
+    try {
+        stream.ReadBuffer(bytes, 3);
+        FAIL();
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), Msg::ReadError);
+    }
+}
