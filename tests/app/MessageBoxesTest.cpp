@@ -4,7 +4,7 @@
 #include "app/Application.h"
 #include "app/TForm1.h"
 #include "app/ValidationMessage.h"
-#include "persist/GiftListFile.h"
+#include "persist/file/GiftListFile.h"
 #include "support/BoxAnswerer.h"
 #include "support/TempDir.h"
 

@@ -4,7 +4,7 @@
 #include "app/StopRequests.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
-#include "persist/GiftListFile.h"
+#include "persist/file/GiftListFile.h"
 #include "support/BoxAnswerer.h"
 #include "support/TempDir.h"
 
