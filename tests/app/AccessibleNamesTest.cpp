@@ -57,7 +57,7 @@ private slots:
 
     void TheDialogsEditsAreNamedByTheirLabels() {
         TForm1 form;
-        TForm2 dialog(form.Tree().ListView1, &form);
+        TForm2& dialog = *form.Form2;
         const QList<QPair<QLineEdit*, QString>> edits = {
             {dialog.Edit1, QStringLiteral("Geschenk:")},
             {dialog.Edit2, QString::fromUtf8("Für wen:")},

@@ -42,7 +42,6 @@ private:
 };
 
 struct TWindows {
-    TWindows() { Form1.Form2 = new TForm2(Form1.Tree().ListView1, &Form1); }
     TForm1 Form1;
 };
 

@@ -41,11 +41,10 @@ struct TRunningProgram {
     std::unique_ptr<TStopSignals> stopSignals;
     std::unique_ptr<TForm1> form;
 
-    // As at start: the watch first, then the main window with its dialog.
+    // As at start: the watch first, then the main window, which makes its dialog.
     TRunningProgram() {
         stopSignals = std::make_unique<TStopSignals>([this] { stop.Request(); });
         form = std::make_unique<TForm1>(&file);
-        form->Form2 = new TForm2(form->Tree().ListView1, form.get());
         AddGift(form->Tree().ListView1, "Buch");
         form->show();
         stop.SetMainWindow(*form);

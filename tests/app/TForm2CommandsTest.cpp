@@ -52,8 +52,7 @@ private:
 private slots:
     void init() {
         m_form1 = std::make_unique<TForm1>();
-        m_form2 = new TForm2(m_form1->Tree().ListView1, m_form1.get());
-        m_form1->Form2 = m_form2;
+        m_form2 = m_form1->Form2;
         m_form1->show();
         QVERIFY(QTest::qWaitForWindowActive(m_form1.get()));
     }
