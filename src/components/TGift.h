@@ -20,13 +20,15 @@ constexpr int SubItemIndex(TGiftField field) {
     return static_cast<int>(field) - 1;
 }
 
+// Every field starts empty, so a gift can be written naming only some of them
+// (TGift{.Name = "Buch", .Price = "12,50"}).
 struct TGift {
-    std::string Name;    // the caption: the gift's name
-    std::string ForWhom; // for whom
-    std::string Bought;  // "Ja" or "Nein" as the dialog writes it; a file may hold any text
-    std::string Where;   // where to get it
-    std::string Info;    // a free note
-    std::string Price;   // decimal number text, checked only when the total is computed
+    std::string Name{};    // the caption: the gift's name
+    std::string ForWhom{}; // for whom
+    std::string Bought{};  // "Ja" or "Nein" as the dialog writes it; a file may hold any text
+    std::string Where{};   // where to get it
+    std::string Info{};    // a free note
+    std::string Price{};   // decimal number text, checked only when the total is computed
 
     // Bought exactly when the text is "Ja": case and every further character count.
     bool IsBought() const;
