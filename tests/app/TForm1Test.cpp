@@ -33,7 +33,7 @@ QString Utf8(const char* text) {
 }
 } // namespace
 
-class Form1Test : public QObject {
+class TForm1Test : public QObject {
     Q_OBJECT
 
 private slots:
@@ -344,5 +344,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form1Test)
-#include "Form1Test.moc"
+QTEST_MAIN(TForm1Test)
+#include "TForm1Test.moc"

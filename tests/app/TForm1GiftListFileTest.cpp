@@ -44,7 +44,7 @@ struct TFileFixture {
 
 } // namespace
 
-class Form1GiftListFileTest : public QObject {
+class TForm1GiftListFileTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -131,5 +131,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form1GiftListFileTest)
-#include "Form1GiftListFileTest.moc"
+QTEST_MAIN(TForm1GiftListFileTest)
+#include "TForm1GiftListFileTest.moc"

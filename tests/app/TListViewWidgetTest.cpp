@@ -51,7 +51,7 @@ struct TFixture {
 };
 } // namespace
 
-class ListViewWidgetTest : public QObject {
+class TListViewWidgetTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -309,5 +309,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ListViewWidgetTest)
-#include "ListViewWidgetTest.moc"
+QTEST_MAIN(TListViewWidgetTest)
+#include "TListViewWidgetTest.moc"
