@@ -6,6 +6,7 @@
 #include "app/ValidationMessage.h"
 #include "persist/GiftListFile.h"
 #include "support/BoxAnswerer.h"
+#include "support/ListEntries.h"
 #include "support/TempDir.h"
 
 #include <QLabel>
@@ -62,10 +63,7 @@ private slots:
         TTempDir dir;
         const std::string folder = dir.Path().string() + "/";
         TForm1Tree tree;
-        const int i = tree.ListView1.AppendItem();
-        tree.ListView1.SetCaption(i, "<b>Buch</b>");
-        for (const char* text : {"Anna", "Ja", "", "", "<img src=\"/dev/zero\">"})
-            tree.ListView1.AddSubItem(i, text);
+        AppendGift(tree.ListView1, PricedGift("<b>Buch</b>", "<img src=\"/dev/zero\">"));
         TGiftListFile([&] { return folder; }).SaveGiftList(tree.ListView1);
 
         TGiftListFile file([&] { return folder; });

@@ -6,6 +6,7 @@
 #include "app/TForm2.h"
 #include "persist/GiftListFile.h"
 #include "support/BoxAnswerer.h"
+#include "support/ListEntries.h"
 #include "support/TempDir.h"
 
 #include <QCheckBox>
@@ -23,13 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-void AddGift(TListView& list, const std::string& name, const char* price = "12.5") {
-    const int i = list.AppendItem();
-    list.SetCaption(i, name);
-    for (const char* text : {"Anna", "Ja", "Laden", "rot", price})
-        list.AddSubItem(i, text);
-}
-
 // A shown main window with its dialog and one gift, keeping its file in a fresh folder, with
 // the program's stop requests watched as at start.
 struct TRunningProgram {
@@ -45,7 +39,7 @@ struct TRunningProgram {
     TRunningProgram() {
         stopSignals = std::make_unique<TStopSignals>([this] { stop.Request(); });
         form = std::make_unique<TForm1>(&file);
-        AddGift(form->Tree().ListView1, "Buch");
+        AppendGift(form->Tree().ListView1, PricedGift("Buch", "12.5"));
         form->show();
         stop.SetMainWindow(*form);
     }
@@ -209,7 +203,7 @@ private slots:
         const std::string folder = dir.Path().string() + "/";
         {
             TForm1Tree tree;
-            AddGift(tree.ListView1, "Buch", "kein Preis");
+            AppendGift(tree.ListView1, PricedGift("Buch", "kein Preis"));
             TGiftListFile([&] { return folder; }).SaveGiftList(tree.ListView1);
         }
         TUserlessStop stop;

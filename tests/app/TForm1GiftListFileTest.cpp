@@ -7,6 +7,7 @@
 #include "persist/GiftListFile.h"
 #include "support/BoxAnswerer.h"
 #include "support/DesignedListText.h"
+#include "support/ListEntries.h"
 #include "support/TempDir.h"
 
 #include <QLabel>
@@ -31,12 +32,8 @@ struct TFileFixture {
     // Writes a gift list file holding one gift per price, as a close would.
     void StoreGifts(std::initializer_list<const char*> prices) {
         TForm1Tree tree;
-        for (const char* price : prices) {
-            int i = tree.ListView1.AppendItem();
-            tree.ListView1.SetCaption(i, "Buch");
-            for (const char* text : {"Anna", "Ja", "", "", price})
-                tree.ListView1.AddSubItem(i, text);
-        }
+        for (const char* price : prices)
+            AppendGift(tree.ListView1, PricedGift("Buch", price));
         TGiftListFile writer([this] { return folder; });
         writer.SaveGiftList(tree.ListView1);
     }
