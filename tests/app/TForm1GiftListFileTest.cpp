@@ -2,6 +2,7 @@
 // computed only after a successful load, saved at every close; failures in the error box.
 #include "app/Application.h"
 #include "app/TForm1.h"
+#include "app/TForm2.h"
 #include "app/TListViewWidget.h"
 #include "numtext/NumberText.h"
 #include "persist/GiftListFile.h"
@@ -11,8 +12,10 @@
 #include "support/TempDir.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -78,11 +81,30 @@ private slots:
         QCOMPARE(form.Label1->text(), QStringLiteral("= 0 DM"));
     }
 
+    // The load runs as the last step of the main window's creation; the dialog comes after
+    // it, also when the load fails.
     void CreateFailureIsShownAndStartupContinues() {
         TFileFixture f;
         WriteFileBytes(f.path, "");
         TBoxAnswerer answerer({QMessageBox::Ok});
+        int dialogsWhileTheBoxIsOpen = -1;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (dialogsWhileTheBoxIsOpen >= 0 ||
+                !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                return;
+            const QWidgetList widgets = QApplication::allWidgets();
+            dialogsWhileTheBoxIsOpen =
+                static_cast<int>(std::count_if(widgets.cbegin(), widgets.cend(), [](QWidget* w) {
+                    return qobject_cast<TForm2*>(w);
+                }));
+        });
+        poll.start(1);
         TForm1 form(&f.file);
+        QCOMPARE(dialogsWhileTheBoxIsOpen, 0);
+        QVERIFY(form.Form2 != nullptr);
+        QCOMPARE(form.Form2->parentWidget(), &form);
+        QVERIFY(form.Form2->isHidden());
         QCOMPARE(answerer.Seen.size(), 1u);
         QCOMPARE(answerer.Seen[0].Title, ApplicationTitle());
         QCOMPARE(answerer.Seen[0].Text, QStringLiteral("OBJECT erwartet in Zeile 1."));

@@ -38,9 +38,7 @@ private:
     // Prepares a use of the dialog as the main window's commands do. Change mode opens
     // OldRow, selected; the edits are left empty for the test to type into.
     void Prepare(TMode mode) {
-        for (QLineEdit* edit :
-             {m_form->Edit1, m_form->Edit2, m_form->Edit3, m_form->Edit4, m_form->Edit5})
-            edit->clear();
+        m_form->ClearGift();
         if (mode == TMode::Insert) {
             m_form->SetInsertMode();
             return;
@@ -144,6 +142,45 @@ private slots:
         // "Ändern" has its own picture for the disabled state.
         const QIcon glyph = m_form->BitBtn3->icon();
         QVERIFY(glyph.pixmap(16, QIcon::Disabled).toImage() != glyph.pixmap(16).toImage());
+    }
+
+    // The value the commands fill the dialog with and take from it: the edits' texts as they
+    // stand, the check box from and to "Ja"/"Nein".
+    void GiftInAndOut_data() {
+        QTest::addColumn<QByteArray>("bought");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("Ja") << QByteArray("Ja") << true;
+        QTest::newRow("ja") << QByteArray("ja") << false;
+        QTest::newRow("Nein") << QByteArray("Nein") << false;
+        QTest::newRow("from a file") << QByteArray("vielleicht") << false;
+    }
+    void GiftInAndOut() {
+        QFETCH(QByteArray, bought);
+        QFETCH(bool, checked);
+        m_form->CheckBox1->setChecked(!checked);
+        const TGift gift{"B\xFC"
+                         "cher ",
+                         " Anna",
+                         bought.toStdString(),
+                         "",
+                         "<b>rot</b>",
+                         "1,5"};
+        m_form->SetGift(gift);
+        QCOMPARE((QStringList{m_form->Edit1->text(), m_form->Edit2->text(), m_form->Edit3->text(),
+                              m_form->Edit4->text(), m_form->Edit5->text()}),
+                 (QStringList{QStringLiteral(u"Bücher "), " Anna", "", "<b>rot</b>", "1,5"}));
+        QCOMPARE(m_form->CheckBox1->isChecked(), checked);
+        TGift entered = gift;
+        entered.Bought = checked ? "Ja" : "Nein";
+        QCOMPARE(m_form->Gift(), entered);
+
+        // Clearing empties the five edits and keeps the check box.
+        m_form->ClearGift();
+        for (QLineEdit* edit :
+             {m_form->Edit1, m_form->Edit2, m_form->Edit3, m_form->Edit4, m_form->Edit5})
+            QVERIFY(edit->text().isEmpty());
+        QCOMPARE(m_form->CheckBox1->isChecked(), checked);
+        QCOMPARE(m_form->Gift(), (TGift{"", "", checked ? "Ja" : "Nein", "", "", ""}));
     }
 
     void ModesSwitchButtons() {
