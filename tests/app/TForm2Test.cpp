@@ -271,7 +271,7 @@ private slots:
         QVERIFY(answerer.Seen.empty());
         QCOMPARE(Rows(), (QList<QStringList>{{"Buch", QStringLiteral("Müller"), "Ja", "Laden",
                                               longNote, "12,50"}}));
-        QCOMPARE(m_list->Item(0).SubItems[0], std::string("M\xFCller"));
+        QCOMPARE(GiftField(*m_list, 0, TGiftField::ForWhom), std::string("M\xFCller"));
     }
 
     // The check comes first in both modes: a refused input closes the dialog (result 1)

@@ -136,7 +136,7 @@ private slots:
         else
             f.Button->setFocus();
         QTRY_COMPARE(f.Tree.ListView1.Item(0).Caption, caption.toStdString());
-        QCOMPARE(f.Tree.ListView1.Item(0).SubItems[0], std::string("Anna"));
+        QCOMPARE(GiftField(f.Tree.ListView1, 0, TGiftField::ForWhom), std::string("Anna"));
     }
 
     void UnchangedEditKeepsControlBytes() {
