@@ -6,6 +6,10 @@ namespace {
 constexpr const char* kBoughtText = "Ja";
 constexpr const char* kNotBoughtText = "Nein";
 
+// The member of each field, in the order of TGiftField.
+constexpr std::string TGift::*kMembers[] = {&TGift::Name,  &TGift::ForWhom, &TGift::Bought,
+                                            &TGift::Where, &TGift::Info,    &TGift::Price};
+
 // The sub-items in their order in the entry.
 constexpr TGiftField kSubItemFields[] = {TGiftField::ForWhom, TGiftField::Bought, TGiftField::Where,
                                          TGiftField::Info, TGiftField::Price};
@@ -25,25 +29,11 @@ void TGift::SetBought(bool bought) {
 }
 
 std::string& TGift::Field(TGiftField field) {
-    return const_cast<std::string&>(static_cast<const TGift&>(*this).Field(field));
+    return this->*kMembers[static_cast<std::size_t>(field)];
 }
 
 const std::string& TGift::Field(TGiftField field) const {
-    switch (field) {
-    case TGiftField::Name:
-        return Name;
-    case TGiftField::ForWhom:
-        return ForWhom;
-    case TGiftField::Bought:
-        return Bought;
-    case TGiftField::Where:
-        return Where;
-    case TGiftField::Info:
-        return Info;
-    case TGiftField::Price:
-        return Price;
-    }
-    return Price; // not reached: every field has its case
+    return this->*kMembers[static_cast<std::size_t>(field)];
 }
 
 const std::string& GiftField(const TListView& list, int index, TGiftField field) {

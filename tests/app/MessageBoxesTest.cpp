@@ -62,9 +62,7 @@ private slots:
         // The total fails on that price at every start; the box must show it, not load it.
         TTempDir dir;
         const std::string folder = dir.Path().string() + "/";
-        TForm1Tree tree;
-        AppendGift(tree.ListView1, PricedGift("<b>Buch</b>", "<img src=\"/dev/zero\">"));
-        TGiftListFile([&] { return folder; }).SaveGiftList(tree.ListView1);
+        StoreGifts(folder, {PricedGift("<b>Buch</b>", "<img src=\"/dev/zero\">")});
 
         TGiftListFile file([&] { return folder; });
         TBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::No, QMessageBox::Ok});

@@ -201,11 +201,7 @@ private slots:
         // The load's total fails and its error box is open when the signal comes.
         TTempDir dir;
         const std::string folder = dir.Path().string() + "/";
-        {
-            TForm1Tree tree;
-            AppendGift(tree.ListView1, PricedGift("Buch", "kein Preis"));
-            TGiftListFile([&] { return folder; }).SaveGiftList(tree.ListView1);
-        }
+        StoreGifts(folder, {PricedGift("Buch", "kein Preis")});
         TUserlessStop stop;
         TStopSignals stopSignals([&stop] { stop.Request(); });
         TGiftListFile file([&] { return folder; });

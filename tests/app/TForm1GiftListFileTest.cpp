@@ -31,15 +31,6 @@ struct TFileFixture {
     std::string folder = dir.Path().string() + "/";
     TGiftListFile file{[this] { return folder; }};
     fs::path path = dir / "Geschenke.wkx";
-
-    // Writes a gift list file holding one gift per price, as a close would.
-    void StoreGifts(std::initializer_list<const char*> prices) {
-        TForm1Tree tree;
-        for (const char* price : prices)
-            AppendGift(tree.ListView1, PricedGift("Buch", price));
-        TGiftListFile writer([this] { return folder; });
-        writer.SaveGiftList(tree.ListView1);
-    }
 };
 
 } // namespace
@@ -66,7 +57,7 @@ private slots:
 
     void AStoredListIsShownWithItsTotal() {
         TFileFixture f;
-        f.StoreGifts({"12,50", "8"});
+        StoreGifts(f.folder, {PricedGift("Buch", "12,50"), PricedGift("Buch", "8")});
         TForm1 form(&f.file);
         QCOMPARE(form.Tree().ListView1.ItemCount(), 2);
         QCOMPARE(form.ListView1->model()->rowCount(), 2);
@@ -117,7 +108,7 @@ private slots:
 
     void AStoredPriceThatIsNoNumberFailsTheTotalAfterTheListIsLoaded() {
         TFileFixture f;
-        f.StoreGifts({"12.50"});
+        StoreGifts(f.folder, {PricedGift("Buch", "12.50")});
         TBoxAnswerer answerer({QMessageBox::Ok});
         TForm1 form(&f.file);
         QCOMPARE(form.Tree().ListView1.ItemCount(), 1);

@@ -1,6 +1,8 @@
 #include "ListEntries.h"
 
 #include "app/QtText.h"
+#include "components/Form1Tree.h"
+#include "persist/GiftListFile.h"
 
 TGift PricedGift(std::string name, std::string price) {
     TGift gift{.Name = std::move(name),
@@ -10,6 +12,13 @@ TGift PricedGift(std::string name, std::string price) {
                .Price = std::move(price)};
     gift.SetBought(true);
     return gift;
+}
+
+void StoreGifts(const std::string& folder, const std::vector<TGift>& gifts) {
+    TForm1Tree tree;
+    for (const TGift& gift : gifts)
+        AppendGift(tree.ListView1, gift);
+    TGiftListFile([&] { return folder; }).SaveGiftList(tree.ListView1);
 }
 
 QStringList RowOf(const TListView& list, int index) {

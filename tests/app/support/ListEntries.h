@@ -9,9 +9,12 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 // A gift for Anna, bought, from "Laden" with the note "rot", at the given price.
 TGift PricedGift(std::string name, std::string price);
+// Writes a gift list file of these gifts into folder (which ends in "/"), as a close would.
+void StoreGifts(const std::string& folder, const std::vector<TGift>& gifts);
 
 QStringList RowOf(const TListView& list, int index);
 QList<QStringList> RowsOf(const TListView& list);
