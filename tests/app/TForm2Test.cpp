@@ -51,7 +51,8 @@ private:
         return RunModal(
             *m_form, [this] { m_form->ShowModal(); }, script);
     }
-    // What the list holds after a use that wrote nothing.
+    // What the list holds after a use that wrote nothing. A use that wrote leaves only the
+    // written row: appended to the empty list, or in place of OldRow.
     QList<QStringList> Unchanged(TMode mode) const {
         return mode == TMode::Insert ? QList<QStringList>{} : QList<QStringList>{OldRow};
     }
@@ -319,15 +320,9 @@ private slots:
             QCOMPARE(seen.Title, ApplicationTitle());
             QCOMPARE(seen.Parent, static_cast<const QWidget*>(m_form));
         }
-        QList<QStringList> expected = Unchanged(mode);
-        if (messages.isEmpty()) {
-            const QStringList written{name, recipient, "Nein", "", "", ""};
-            if (mode == TMode::Insert)
-                expected << written;
-            else
-                expected[0] = written;
-        }
-        QCOMPARE(Rows(), expected);
+        QCOMPARE(Rows(),
+                 (messages.isEmpty() ? QList<QStringList>{{name, recipient, "Nein", "", "", ""}}
+                                     : Unchanged(mode)));
     }
 
     // modifiers == -1 stands for a mouse click on the control instead of a key.
@@ -403,15 +398,8 @@ private slots:
         QCOMPARE(stayedOpen, stays);
         QCOMPARE(m_form->result(), result);
         QVERIFY(answerer.Seen.empty());
-        QList<QStringList> expected = Unchanged(mode);
-        if (result == 1) {
-            const QStringList written{"Buch", "Anna", "Ja", "", "", ""};
-            if (mode == TMode::Insert)
-                expected << written;
-            else
-                expected[0] = written;
-        }
-        QCOMPARE(Rows(), expected);
+        QCOMPARE(Rows(), (result == 1 ? QList<QStringList>{{"Buch", "Anna", "Ja", "", "", ""}}
+                                      : Unchanged(mode)));
     }
 
     void CloseBoxWritesNothing_data() {
