@@ -2,6 +2,7 @@
 // A gift list of many gifts for the benchmarks, filled as the dialog fills entries, and its
 // record as the program writes it.
 #include "components/Form1Tree.h"
+#include "components/TGift.h"
 #include "persist/properties/PropertyStreaming.h"
 #include "persist/stream/TMemoryStream.h"
 
@@ -9,13 +10,12 @@
 
 inline void FillGifts(TListView& list, int count) {
     list.BeginItemsUpdate();
+    TGift gift{.ForWhom = "F\xFCr Anna", .Where = "Kaufhaus", .Info = "rot, mit Schleife"};
     for (int i = 0; i < count; ++i) {
-        int index = list.AppendItem();
-        list.SetCaption(index, "Geschenk " + std::to_string(i));
-        for (const char* text :
-             {"F\xFCr Anna", i % 2 ? "Ja" : "Nein", "Kaufhaus", "rot, mit Schleife"})
-            list.AddSubItem(index, text);
-        list.AddSubItem(index, std::to_string(i % 100) + ",95");
+        gift.Name = "Geschenk " + std::to_string(i);
+        gift.SetBought(i % 2 != 0);
+        gift.Price = std::to_string(i % 100) + ",95";
+        AppendGift(list, gift);
     }
     list.EndItemsUpdate();
 }

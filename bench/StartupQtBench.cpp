@@ -4,7 +4,6 @@
 // the loaded list adds per gift.
 #include "GiftListFixture.h"
 #include "app/TForm1.h"
-#include "app/TForm2.h"
 #include "app/TListViewWidget.h"
 #include "numtext/NumberText.h"
 #include "persist/file/GiftListFile.h"
@@ -80,7 +79,6 @@ void BM_StartToFirstPaint(benchmark::State& state) {
         timer.start();
         TGiftListFile file([&] { return folder.Folder(); });
         auto form = std::make_unique<TForm1>(&file);
-        form->Form2 = new TForm2(form->Tree().ListView1, form.get());
         TPaintProbe probe;
         form->ListView1->viewport()->installEventFilter(&probe);
         form->show();

@@ -1,5 +1,6 @@
 // The total over a large gift list: every price parsed afresh and summed.
 #include "components/Form1Tree.h"
+#include "components/TGift.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,14 +14,12 @@ void BM_UpdateTotal(benchmark::State& state) {
                                           "25",    "0,99", "49,9",   "1250"};
     TForm1Tree tree;
     tree.ListView1.BeginItemsUpdate();
+    TGift gift{.ForWhom = "Anna", .Where = "Buchladen"};
+    gift.SetBought(true);
     for (int i = 0; i < count; ++i) {
-        const int index = tree.ListView1.AppendItem();
-        tree.ListView1.SetCaption(index, "Geschenk " + std::to_string(i));
-        tree.ListView1.AddSubItem(index, "Anna");
-        tree.ListView1.AddSubItem(index, "Ja");
-        tree.ListView1.AddSubItem(index, "Buchladen");
-        tree.ListView1.AddSubItem(index, "");
-        tree.ListView1.AddSubItem(index, kPrices[i % 8]);
+        gift.Name = "Geschenk " + std::to_string(i);
+        gift.Price = kPrices[i % 8];
+        AppendGift(tree.ListView1, gift);
     }
     tree.ListView1.EndItemsUpdate();
     for (auto _ : state) {

@@ -24,5 +24,3 @@ std::string FromQString(const QString& text) {
     }
     return bytes;
 }
-
-std::string PathToWin1252(std::string_view utf8Path) { return Utf8ToWin1252(utf8Path); }

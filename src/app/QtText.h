@@ -9,5 +9,3 @@
 
 QString ToQString(std::string_view bytes);
 std::string FromQString(const QString& text);
-// File paths are UTF-8 bytes; a path placed into a message is shown in Windows-1252.
-std::string PathToWin1252(std::string_view utf8Path);

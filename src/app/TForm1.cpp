@@ -8,11 +8,9 @@
 #include "numtext/NumberText.h"
 #include "persist/file/GiftListFile.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWindow>
@@ -121,6 +119,9 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
 
     // The last step of creation; a failure is shown and start-up goes on.
     RunHandler([this] { FormCreate(); });
+
+    // Then the dialog, hidden until a command shows it.
+    Form2 = new TForm2(m_tree.ListView1, this);
 }
 
 TForm1::~TForm1() {
@@ -163,8 +164,7 @@ void TForm1::FormClose() {
 
 void TForm1::ToolButton1Click() {
     // The check box keeps its state from the last use.
-    for (QLineEdit* edit : {Form2->Edit1, Form2->Edit2, Form2->Edit3, Form2->Edit4, Form2->Edit5})
-        edit->clear();
+    Form2->ClearGift();
     Form2->SetInsertMode();
     Form2->ShowModal();
     m_tree.UpdateTotal();
@@ -177,12 +177,7 @@ void TForm1::ListView1DblClick() {
         return;
     Form2->SetChangeMode();
     // A missing sub-item fails here, before the dialog shows.
-    Form2->Edit1->setText(ToQString(list.Item(selected).Caption));
-    Form2->Edit2->setText(ToQString(list.SubItem(selected, 0)));
-    Form2->Edit3->setText(ToQString(list.SubItem(selected, 2)));
-    Form2->Edit4->setText(ToQString(list.SubItem(selected, 3)));
-    Form2->Edit5->setText(ToQString(list.SubItem(selected, 4)));
-    Form2->CheckBox1->setChecked(list.SubItem(selected, 1) == "Ja");
+    Form2->SetGift(ReadGift(list, selected));
     Form2->ShowModal();
     m_tree.UpdateTotal();
 }

@@ -18,8 +18,9 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // giftList: the gift list file, loaded as the last step of the construction and saved
-    // at every close; none for a window that keeps no file.
+    // giftList: the gift list file, loaded as the last step of the window's own creation
+    // and saved at every close; none for a window that keeps no file. The gift dialog is
+    // created after the load.
     explicit TForm1(TGiftListFile* giftList = nullptr);
     ~TForm1() override;
 
@@ -34,7 +35,7 @@ public:
     QLabel* Label1;
     QPushButton* BitBtn1;
 
-    // The gift properties dialog, set by start-up once it exists.
+    // The gift properties dialog, hidden until a command shows it; owned by this window.
     TForm2* Form2 = nullptr;
     void FormCreate();
     void FormClose();

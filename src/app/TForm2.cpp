@@ -129,6 +129,32 @@ void TForm2::ConnectButton(QPushButton* button, int modalResult, void (TForm2::*
     });
 }
 
+void TForm2::SetGift(const TGift& gift) {
+    Edit1->setText(ToQString(gift.Name));
+    Edit2->setText(ToQString(gift.ForWhom));
+    Edit3->setText(ToQString(gift.Where));
+    Edit4->setText(ToQString(gift.Info));
+    Edit5->setText(ToQString(gift.Price));
+    CheckBox1->setChecked(gift.IsBought());
+}
+
+void TForm2::ClearGift() {
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5})
+        edit->clear();
+}
+
+TGift TForm2::Gift() const {
+    // The texts are taken exactly as typed, blanks included.
+    TGift gift;
+    gift.Name = FromQString(Edit1->text());
+    gift.ForWhom = FromQString(Edit2->text());
+    gift.SetBought(CheckBox1->isChecked());
+    gift.Where = FromQString(Edit3->text());
+    gift.Info = FromQString(Edit4->text());
+    gift.Price = FromQString(Edit5->text());
+    return gift;
+}
+
 void TForm2::SetInsertMode() {
     BitBtn3->setDefault(false);
     BitBtn3->hide();
@@ -210,24 +236,10 @@ bool TForm2::InputAccepted() {
     return true;
 }
 
-void TForm2::WriteEntry(int index, bool append) {
-    // The texts are written exactly as typed, blanks included.
-    m_list.SetCaption(index, FromQString(Edit1->text()));
-    const std::string subItems[] = {
-        FromQString(Edit2->text()), CheckBox1->isChecked() ? "Ja" : "Nein",
-        FromQString(Edit3->text()), FromQString(Edit4->text()), FromQString(Edit5->text())};
-    for (int k = 0; k < 5; ++k) {
-        if (append)
-            m_list.AddSubItem(index, subItems[k]);
-        else
-            m_list.SetSubItem(index, k, subItems[k]);
-    }
-}
-
 void TForm2::BitBtn1Click() {
     if (!InputAccepted())
         return;
-    WriteEntry(m_list.AppendItem(), true);
+    AppendGift(m_list, Gift());
 }
 
 void TForm2::BitBtn2Click() {
@@ -241,5 +253,5 @@ void TForm2::BitBtn3Click() {
     // double-click is still the selected one; without a selection there is nothing to change.
     const int index = m_list.Selected();
     if (index >= 0)
-        WriteEntry(index, false);
+        ChangeGift(m_list, index, Gift());
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The gift properties dialog: created hidden once at start, shown modally by the new-gift
 // and edit commands of the main window, reused with its fields' contents kept.
+#include "components/TGift.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -34,6 +36,14 @@ public:
     QPushButton* BitBtn2; // "Abbrechen", modal result 2, the cancel button
     QPushButton* BitBtn3; // "Ändern", modal result 1
 
+    // The gift in the fields: the five edits from its texts, CheckBox1 checked exactly when
+    // it is bought.
+    void SetGift(const TGift& gift);
+    // Empties the five edits; CheckBox1 stays as the last use left it.
+    void ClearGift();
+    // The gift as entered: the edits' texts as they stand, "Ja" or "Nein" from CheckBox1.
+    TGift Gift() const;
+
     // Insert mode: BitBtn1 visible and default, BitBtn3 hidden and not default.
     void SetInsertMode();
     // Change mode: BitBtn1 hidden and not default, BitBtn3 visible and default.
@@ -61,7 +71,6 @@ private:
     bool HandleDialogKey(QKeyEvent* event);
     // Shows the first failed check as the validation message; true when the input passes.
     bool InputAccepted();
-    void WriteEntry(int index, bool append);
 
     TListView& m_list;
 };

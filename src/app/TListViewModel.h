@@ -15,7 +15,6 @@ public:
     explicit TListViewModel(TListView& list, QObject* parent = nullptr);
     ~TListViewModel() override;
 
-    TListView& List() const { return m_list; }
     // Asked when the control needs the width a column shows (a held width of 0).
     std::function<int(int)> ShownWidth;
 

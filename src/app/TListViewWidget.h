@@ -17,9 +17,6 @@ public:
     explicit TListViewWidget(TListView& list, QWidget* parent = nullptr);
     ~TListViewWidget() override;
 
-    TListView& List() const { return m_list; }
-    TListViewModel* ListModel() const { return m_model; }
-
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;

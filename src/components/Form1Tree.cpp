@@ -1,6 +1,7 @@
 #include "components/Form1Tree.h"
 
 #include "base/Win1252.h"
+#include "components/TGift.h"
 #include "numtext/NumberText.h"
 
 namespace {
@@ -48,7 +49,7 @@ void TForm1Tree::UpdateTotal(char separator) {
     long double sum = 0;
     const int count = ListView1.ItemCount();
     for (int i = 0; i < count; ++i) {
-        const std::string& price = ListView1.SubItem(i, 4);
+        const std::string& price = GiftField(ListView1, i, TGiftField::Price);
         long double value;
         if (!TryParseNumberIn(environment, price, separator, value))
             RaiseInvalidFloat(price);

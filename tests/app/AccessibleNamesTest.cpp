@@ -3,6 +3,7 @@
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/TListViewWidget.h"
+#include "support/ListEntries.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -15,13 +16,6 @@ namespace {
 QString Accessible(QWidget* widget, QAccessible::Text text) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible != nullptr ? accessible->text(text) : QStringLiteral("<none>");
-}
-
-void AddGift(TListView& list, const char* price) {
-    const int i = list.AppendItem();
-    list.SetCaption(i, "Buch");
-    for (const char* text : {"Anna", "Ja", "", "", price})
-        list.AddSubItem(i, text);
 }
 } // namespace
 
@@ -48,7 +42,7 @@ private slots:
         TForm1 form;
         QCOMPARE(Accessible(form.ListView1, QAccessible::Name), QStringLiteral("Geschenke"));
         QCOMPARE(Accessible(form.Label1, QAccessible::Name), QStringLiteral("Summe = 0.00 DM"));
-        AddGift(form.Tree().ListView1, "12.5");
+        AppendGift(form.Tree().ListView1, PricedGift("Buch", "12.5"));
         form.Tree().UpdateTotal();
         // The name follows the total; the label itself shows only the total.
         QCOMPARE(Accessible(form.Label1, QAccessible::Name), QStringLiteral("Summe = 12.5 DM"));
@@ -57,7 +51,7 @@ private slots:
 
     void TheDialogsEditsAreNamedByTheirLabels() {
         TForm1 form;
-        TForm2 dialog(form.Tree().ListView1, &form);
+        TForm2& dialog = *form.Form2;
         const QList<QPair<QLineEdit*, QString>> edits = {
             {dialog.Edit1, QStringLiteral("Geschenk:")},
             {dialog.Edit2, QString::fromUtf8("Für wen:")},

@@ -6,6 +6,7 @@
 #include "app/ValidationMessage.h"
 #include "persist/file/GiftListFile.h"
 #include "support/BoxAnswerer.h"
+#include "support/ListEntries.h"
 #include "support/TempDir.h"
 
 #include <QLabel>
@@ -61,12 +62,7 @@ private slots:
         // The total fails on that price at every start; the box must show it, not load it.
         TTempDir dir;
         const std::string folder = dir.Path().string() + "/";
-        TForm1Tree tree;
-        const int i = tree.ListView1.AppendItem();
-        tree.ListView1.SetCaption(i, "<b>Buch</b>");
-        for (const char* text : {"Anna", "Ja", "", "", "<img src=\"/dev/zero\">"})
-            tree.ListView1.AddSubItem(i, text);
-        TGiftListFile([&] { return folder; }).SaveGiftList(tree.ListView1);
+        StoreGifts(folder, {PricedGift("<b>Buch</b>", "<img src=\"/dev/zero\">")});
 
         TGiftListFile file([&] { return folder; });
         TBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::No, QMessageBox::Ok});

@@ -6,6 +6,7 @@
 #include "app/TForm2.h"
 #include "persist/file/GiftListFile.h"
 #include "support/BoxAnswerer.h"
+#include "support/ListEntries.h"
 #include "support/TempDir.h"
 
 #include <QCheckBox>
@@ -23,13 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-void AddGift(TListView& list, const std::string& name, const char* price = "12.5") {
-    const int i = list.AppendItem();
-    list.SetCaption(i, name);
-    for (const char* text : {"Anna", "Ja", "Laden", "rot", price})
-        list.AddSubItem(i, text);
-}
-
 // A shown main window with its dialog and one gift, keeping its file in a fresh folder, with
 // the program's stop requests watched as at start.
 struct TRunningProgram {
@@ -41,12 +35,11 @@ struct TRunningProgram {
     std::unique_ptr<TStopSignals> stopSignals;
     std::unique_ptr<TForm1> form;
 
-    // As at start: the watch first, then the main window with its dialog.
+    // As at start: the watch first, then the main window, which makes its dialog.
     TRunningProgram() {
         stopSignals = std::make_unique<TStopSignals>([this] { stop.Request(); });
         form = std::make_unique<TForm1>(&file);
-        form->Form2 = new TForm2(form->Tree().ListView1, form.get());
-        AddGift(form->Tree().ListView1, "Buch");
+        AppendGift(form->Tree().ListView1, PricedGift("Buch", "12.5"));
         form->show();
         stop.SetMainWindow(*form);
     }
@@ -208,11 +201,7 @@ private slots:
         // The load's total fails and its error box is open when the signal comes.
         TTempDir dir;
         const std::string folder = dir.Path().string() + "/";
-        {
-            TForm1Tree tree;
-            AddGift(tree.ListView1, "Buch", "kein Preis");
-            TGiftListFile([&] { return folder; }).SaveGiftList(tree.ListView1);
-        }
+        StoreGifts(folder, {PricedGift("Buch", "kein Preis")});
         TUserlessStop stop;
         TStopSignals stopSignals([&stop] { stop.Request(); });
         TGiftListFile file([&] { return folder; });

@@ -1,12 +1,13 @@
 // The gift properties dialog on its own, writing into a list: layout, focus, keys, the
 // input check and the validation message. Text is typed into the real edits.
-#include "TForm2TestDriver.h"
-
+#include "app/TForm2.h"
 #include "app/Application.h"
 #include "app/QtText.h"
-#include "app/TForm2.h"
 #include "app/ValidationMessage.h"
 #include "components/TListView.h"
+#include "support/BoxAnswerer.h"
+#include "support/DialogDriver.h"
+#include "support/ListEntries.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -37,9 +38,7 @@ private:
     // Prepares a use of the dialog as the main window's commands do. Change mode opens
     // OldRow, selected; the edits are left empty for the test to type into.
     void Prepare(TMode mode) {
-        for (QLineEdit* edit :
-             {m_form->Edit1, m_form->Edit2, m_form->Edit3, m_form->Edit4, m_form->Edit5})
-            edit->clear();
+        m_form->ClearGift();
         if (mode == TMode::Insert) {
             m_form->SetInsertMode();
             return;
@@ -52,16 +51,12 @@ private:
         return RunModal(
             *m_form, [this] { m_form->ShowModal(); }, script);
     }
-    // What the list holds after a use that wrote nothing.
+    // What the list holds after a use that wrote nothing. A use that wrote leaves only the
+    // written row: appended to the empty list, or in place of OldRow.
     QList<QStringList> Unchanged(TMode mode) const {
         return mode == TMode::Insert ? QList<QStringList>{} : QList<QStringList>{OldRow};
     }
-    QList<QStringList> Rows() const {
-        QList<QStringList> rows;
-        for (int i = 0; i < m_list->ItemCount(); ++i)
-            rows << RowOf(*m_list, i);
-        return rows;
-    }
+    QList<QStringList> Rows() const { return RowsOf(*m_list); }
 
 private slots:
     void init() {
@@ -74,7 +69,7 @@ private slots:
         m_list.reset();
     }
 
-    void designedControls_data() {
+    void DesignedControls_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QByteArray>("caption"); // Windows-1252 bytes
@@ -99,7 +94,7 @@ private slots:
                                  << QByteArray("Abbrechen");
         QTest::newRow("BitBtn3") << "BitBtn3" << QRect(48, 207, 105, 26) << QByteArray("\xC4ndern");
     }
-    void designedControls() {
+    void DesignedControls() {
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
         QFETCH(QByteArray, caption);
@@ -130,7 +125,7 @@ private slots:
         }
     }
 
-    void designedWindowAndStartState() {
+    void DesignedWindowAndStartState() {
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Geschenkeigenschaften"));
         QVERIFY(m_form->isHidden());
         QCOMPARE(m_form->parentWidget(), m_mainWindow.get());
@@ -150,7 +145,46 @@ private slots:
         QVERIFY(glyph.pixmap(16, QIcon::Disabled).toImage() != glyph.pixmap(16).toImage());
     }
 
-    void modesSwitchButtons() {
+    // The value the commands fill the dialog with and take from it: the edits' texts as they
+    // stand, the check box from and to "Ja"/"Nein".
+    void GiftInAndOut_data() {
+        QTest::addColumn<QByteArray>("bought");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("Ja") << QByteArray("Ja") << true;
+        QTest::newRow("ja") << QByteArray("ja") << false;
+        QTest::newRow("Nein") << QByteArray("Nein") << false;
+        QTest::newRow("from a file") << QByteArray("vielleicht") << false;
+    }
+    void GiftInAndOut() {
+        QFETCH(QByteArray, bought);
+        QFETCH(bool, checked);
+        m_form->CheckBox1->setChecked(!checked);
+        const TGift gift{"B\xFC"
+                         "cher ",
+                         " Anna",
+                         bought.toStdString(),
+                         "",
+                         "<b>rot</b>",
+                         "1,5"};
+        m_form->SetGift(gift);
+        QCOMPARE((QStringList{m_form->Edit1->text(), m_form->Edit2->text(), m_form->Edit3->text(),
+                              m_form->Edit4->text(), m_form->Edit5->text()}),
+                 (QStringList{QStringLiteral(u"Bücher "), " Anna", "", "<b>rot</b>", "1,5"}));
+        QCOMPARE(m_form->CheckBox1->isChecked(), checked);
+        TGift entered = gift;
+        entered.Bought = checked ? "Ja" : "Nein";
+        QCOMPARE(m_form->Gift(), entered);
+
+        // Clearing empties the five edits and keeps the check box.
+        m_form->ClearGift();
+        for (QLineEdit* edit :
+             {m_form->Edit1, m_form->Edit2, m_form->Edit3, m_form->Edit4, m_form->Edit5})
+            QVERIFY(edit->text().isEmpty());
+        QCOMPARE(m_form->CheckBox1->isChecked(), checked);
+        QCOMPARE(m_form->Gift(), (TGift{"", "", checked ? "Ja" : "Nein", "", "", ""}));
+    }
+
+    void ModesSwitchButtons() {
         m_form->SetChangeMode();
         QVERIFY(m_form->BitBtn1->isHidden() && !m_form->BitBtn1->isDefault());
         QVERIFY(!m_form->BitBtn3->isHidden() && m_form->BitBtn3->isDefault());
@@ -161,7 +195,7 @@ private slots:
 
     // Tab follows the designed order and skips the hidden button; an edit reached by the
     // keyboard, or by the dialog's show handler, selects its whole text, a mouse click not.
-    void focusAndTabOrder_data() {
+    void FocusAndTabOrder_data() {
         QTest::addColumn<TMode>("mode");
         QTest::addColumn<QStringList>("tabStops");
         QTest::newRow("insert") << TMode::Insert
@@ -171,7 +205,7 @@ private slots:
                                 << QStringList{"Edit2",     "Edit3",   "Edit4",   "Edit5",
                                                "CheckBox1", "BitBtn2", "BitBtn3", "Edit1"};
     }
-    void focusAndTabOrder() {
+    void FocusAndTabOrder() {
         QFETCH(TMode, mode);
         QFETCH(QStringList, tabStops);
         Prepare(mode);
@@ -203,7 +237,7 @@ private slots:
     }
 
     // A second showing selects Edit1's text again, also when Edit1 kept the focus.
-    void showSelectsEdit1EveryTime() {
+    void ShowSelectsEdit1EveryTime() {
         Prepare(TMode::Insert);
         Run([] { PressKey(Qt::Key_Escape); });
         m_form->Edit1->setText("Buch");
@@ -215,10 +249,10 @@ private slots:
         QCOMPARE(selection, QStringLiteral("Buch"));
     }
 
-    void insertWritesAllFields() {
+    void InsertWritesAllFields() {
         Prepare(TMode::Insert);
         const QString longNote(40000, QChar('x'));
-        TBoxWatcher watcher;
+        TBoxAnswerer answerer;
         const TModalRun run = Run([&] {
             TypeText("Buch");
             PressKey(Qt::Key_Tab);
@@ -235,15 +269,15 @@ private slots:
         });
         QVERIFY(run.Shown && run.Active && !run.LeftOpen);
         QCOMPARE(m_form->result(), 1);
-        QCOMPARE(watcher.ValidationTexts, QStringList());
+        QVERIFY(answerer.Seen.empty());
         QCOMPARE(Rows(), (QList<QStringList>{{"Buch", QStringLiteral("Müller"), "Ja", "Laden",
                                               longNote, "12,50"}}));
-        QCOMPARE(m_list->Item(0).SubItems[0], std::string("M\xFCller"));
+        QCOMPARE(GiftField(*m_list, 0, TGiftField::ForWhom), std::string("M\xFCller"));
     }
 
     // The check comes first in both modes: a refused input closes the dialog (result 1)
     // and writes nothing; an accepted one is written untrimmed.
-    void inputCheck_data() {
+    void InputCheck_data() {
         QTest::addColumn<TMode>("mode");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("recipient");
@@ -264,14 +298,14 @@ private slots:
                 << mode << QString(QChar(0xA0)) << "Anna" << QStringList{};
         }
     }
-    void inputCheck() {
+    void InputCheck() {
         QFETCH(TMode, mode);
         QFETCH(QString, name);
         QFETCH(QString, recipient);
         QFETCH(QStringList, messages);
         Prepare(mode);
         m_form->CheckBox1->setChecked(false);
-        TBoxWatcher watcher;
+        TBoxAnswerer answerer;
         const TModalRun run = Run([&] {
             TypeText(name);
             PressKey(Qt::Key_Tab);
@@ -280,25 +314,19 @@ private slots:
         });
         QVERIFY(run.Shown && run.Active && !run.LeftOpen);
         QCOMPARE(m_form->result(), 1);
-        QCOMPARE(watcher.ValidationTexts, messages);
-        QCOMPARE(watcher.ErrorTexts, QStringList());
-        for (int i = 0; i < messages.size(); ++i) {
-            QCOMPARE(watcher.ValidationTitles[i], ApplicationTitle());
-            QCOMPARE(watcher.ValidationParents[i], m_form);
+        QCOMPARE(answerer.ValidationTexts(), messages);
+        QCOMPARE(answerer.MessageTexts(), QStringList());
+        for (const TSeenBox& seen : answerer.Seen) {
+            QCOMPARE(seen.Title, ApplicationTitle());
+            QCOMPARE(seen.Parent, static_cast<const QWidget*>(m_form));
         }
-        QList<QStringList> expected = Unchanged(mode);
-        if (messages.isEmpty()) {
-            const QStringList written{name, recipient, "Nein", "", "", ""};
-            if (mode == TMode::Insert)
-                expected << written;
-            else
-                expected[0] = written;
-        }
-        QCOMPARE(Rows(), expected);
+        QCOMPARE(Rows(),
+                 (messages.isEmpty() ? QList<QStringList>{{name, recipient, "Nein", "", "", ""}}
+                                     : Unchanged(mode)));
     }
 
     // modifiers == -1 stands for a mouse click on the control instead of a key.
-    void keysAndClicks_data() {
+    void KeysAndClicks_data() {
         QTest::addColumn<TMode>("mode");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("key");
@@ -341,7 +369,7 @@ private slots:
                 << mode << "Edit4" << int(Qt::Key_Escape) << int(Qt::ControlModifier) << true << 2;
         }
     }
-    void keysAndClicks() {
+    void KeysAndClicks() {
         QFETCH(TMode, mode);
         QFETCH(QString, focus);
         QFETCH(int, key);
@@ -352,7 +380,7 @@ private slots:
         m_form->Edit1->setText("Buch");
         m_form->Edit2->setText("Anna");
         m_form->CheckBox1->setChecked(true);
-        TBoxWatcher watcher;
+        TBoxAnswerer answerer;
         bool stayedOpen = false;
         const TModalRun run = Run([&] {
             auto* control = m_form->findChild<QWidget*>(focus);
@@ -369,24 +397,17 @@ private slots:
         QVERIFY(run.Shown && run.Active && !run.LeftOpen);
         QCOMPARE(stayedOpen, stays);
         QCOMPARE(m_form->result(), result);
-        QCOMPARE(watcher.ValidationTexts, QStringList());
-        QList<QStringList> expected = Unchanged(mode);
-        if (result == 1) {
-            const QStringList written{"Buch", "Anna", "Ja", "", "", ""};
-            if (mode == TMode::Insert)
-                expected << written;
-            else
-                expected[0] = written;
-        }
-        QCOMPARE(Rows(), expected);
+        QVERIFY(answerer.Seen.empty());
+        QCOMPARE(Rows(), (result == 1 ? QList<QStringList>{{"Buch", "Anna", "Ja", "", "", ""}}
+                                      : Unchanged(mode)));
     }
 
-    void closeBoxWritesNothing_data() {
+    void CloseBoxWritesNothing_data() {
         QTest::addColumn<TMode>("mode");
         QTest::newRow("insert") << TMode::Insert;
         QTest::newRow("change") << TMode::Change;
     }
-    void closeBoxWritesNothing() {
+    void CloseBoxWritesNothing() {
         QFETCH(TMode, mode);
         Prepare(mode);
         m_form->Edit1->setText("Buch");
@@ -402,7 +423,7 @@ private slots:
     }
 
     // Sub-items beyond the fifth, which only a gift list file brings, stay as they are.
-    void changeKeepsFurtherSubItems() {
+    void ChangeKeepsFurtherSubItems() {
         AppendRow(*m_list, {"Erst", "a", "b", "c", "d", "e"});
         AppendRow(*m_list, {"Alt", "Bob", "Ja", "Markt", "Notiz", "3", "sechs", "sieben"});
         m_list->SetSelected(1);
@@ -420,7 +441,7 @@ private slots:
                              {"Neu", "Eva", "Nein", "Laden", "", "4,5", "sechs", "sieben"}}));
     }
 
-    void validationMessageWindow_data() {
+    void ValidationMessageWindow_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("short") << NoGift;
         QString longText;
@@ -428,7 +449,7 @@ private slots:
             longText += QStringLiteral(u"Wort%1 ").arg(i);
         QTest::newRow("long") << longText.trimmed();
     }
-    void validationMessageWindow() {
+    void ValidationMessageWindow() {
         QFETCH(QString, text);
         m_mainWindow->show();
         TValidationMessage box(m_mainWindow.get(), FromQString(text));
@@ -452,16 +473,16 @@ private slots:
         QVERIFY((box.geometry().center() - screen.center()).manhattanLength() <= 2);
     }
 
-    void validationMessageClosesWith_data() {
+    void ValidationMessageClosesWith_data() {
         QTest::addColumn<int>("key");
         QTest::newRow("Return") << int(Qt::Key_Return);
         QTest::newRow("Enter") << int(Qt::Key_Enter);
         QTest::newRow("Escape") << int(Qt::Key_Escape);
     }
-    void validationMessageClosesWith() {
+    void ValidationMessageClosesWith() {
         QFETCH(int, key);
         m_mainWindow->show();
-        TBoxWatcher watcher{Qt::Key(key)};
+        TBoxAnswerer answerer({}, false, Qt::Key(key));
         QTimer failSafe;
         failSafe.setSingleShot(true);
         connect(&failSafe, &QTimer::timeout, [] {
@@ -471,7 +492,7 @@ private slots:
         failSafe.start(3000);
         ShowValidationMessage(m_mainWindow.get(), "Text");
         QVERIFY(failSafe.isActive());
-        QCOMPARE(watcher.ValidationTexts, QStringList{"Text"});
+        QCOMPARE(answerer.ValidationTexts(), QStringList{"Text"});
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures of the list tests: the worked example's two gifts and a little-endian
 // byte builder for hand-made item blocks and records.
+#include "components/TGift.h"
 #include "components/TListView.h"
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+// An entry with any number of sub-items, as only a file can bring one.
 inline void AddGift(TListView& list, std::string caption, std::vector<std::string> subItems) {
     int index = list.AppendItem();
     list.SetCaption(index, std::move(caption));
@@ -17,8 +19,8 @@ inline void AddGift(TListView& list, std::string caption, std::vector<std::strin
 
 // Buch for Anna and Schal for Ben, as entered through the dialog.
 inline void AddWorkedExampleGifts(TListView& list) {
-    AddGift(list, "Buch", {"Anna", "Ja", "Buchladen", "", "12,50"});
-    AddGift(list, "Schal", {"Ben", "Nein", "Markt", "rot", "8"});
+    AppendGift(list, {"Buch", "Anna", "Ja", "Buchladen", "", "12,50"});
+    AppendGift(list, {"Schal", "Ben", "Nein", "Markt", "rot", "8"});
 }
 
 class TBytes {

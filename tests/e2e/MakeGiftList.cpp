@@ -1,6 +1,7 @@
 // Writes a gift list file of many gifts, as the program writes it at close.
 // Usage: MakeGiftList COUNT FILE
 #include "components/Form1Tree.h"
+#include "components/TGift.h"
 #include "persist/file/RecordText.h"
 #include "persist/stream/TMemoryStream.h"
 
@@ -20,11 +21,11 @@ int main(int argc, char** argv) {
     TForm1Tree form;
     TListView& list = form.ListView1;
     list.BeginItemsUpdate();
+    TGift gift{.ForWhom = "Anna", .Where = "Laden", .Info = "Info", .Price = "1"};
+    gift.SetBought(false);
     for (int i = 0; i < count; ++i) {
-        const int index = list.AppendItem();
-        list.SetCaption(index, "Geschenk " + std::to_string(i));
-        for (const char* text : {"Anna", "Nein", "Laden", "Info", "1"})
-            list.AddSubItem(index, text);
+        gift.Name = "Geschenk " + std::to_string(i);
+        AppendGift(list, gift);
     }
     list.EndItemsUpdate();
     TMemoryStream text;

@@ -1,11 +1,13 @@
 // The main window: its design, the remove and info commands with their boxes, the total
 // label, the create and close events, and the regional settings reload.
-#include "app/Application.h"
 #include "app/TForm1.h"
+#include "app/Application.h"
+#include "app/QtText.h"
 #include "app/TListViewWidget.h"
 #include "base/Failures.h"
 #include "numtext/NumberText.h"
 #include "support/BoxAnswerer.h"
+#include "support/ListEntries.h"
 
 #include <QFrame>
 #include <QHelpEvent>
@@ -21,11 +23,7 @@
 
 namespace {
 void AddGift(TListView& list, const std::string& name, const std::string& price) {
-    int i = list.AppendItem();
-    list.SetCaption(i, name);
-    for (const char* text : {"Anna", "Ja", "Laden", "rot"})
-        list.AddSubItem(i, text);
-    list.AddSubItem(i, price);
+    AppendGift(list, PricedGift(name, price));
 }
 
 QString Utf8(const char* text) {
@@ -33,7 +31,7 @@ QString Utf8(const char* text) {
 }
 } // namespace
 
-class Form1Test : public QObject {
+class TForm1Test : public QObject {
     Q_OBJECT
 
 private slots:
@@ -277,13 +275,10 @@ private slots:
             form.ToolButton5->click();
         }
         QCOMPARE(form.Label1->text(), QStringLiteral("= 10 DM"));
-        int i = list.AppendItem();
-        list.SetCaption(i, "Ball");
-        if (!missing)
-            for (const char* text : {"Anna", "Ja", "", ""})
-                list.AddSubItem(i, text);
-        if (!missing)
-            list.AddSubItem(i, badPrice.toStdString());
+        if (missing)
+            AppendRow(list, {"Ball"});
+        else
+            AppendRow(list, {"Ball", "Anna", "Ja", "", "", ToQString(badPrice.toStdString())});
         TBoxAnswerer answerer({QMessageBox::No, QMessageBox::Ok});
         form.ToolButton5->click();
         QCOMPARE(answerer.Seen.size(), 2u);
@@ -344,5 +339,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form1Test)
-#include "Form1Test.moc"
+QTEST_MAIN(TForm1Test)
+#include "TForm1Test.moc"

@@ -2,16 +2,20 @@
 // computed only after a successful load, saved at every close; failures in the error box.
 #include "app/Application.h"
 #include "app/TForm1.h"
+#include "app/TForm2.h"
 #include "app/TListViewWidget.h"
 #include "numtext/NumberText.h"
 #include "persist/file/GiftListFile.h"
 #include "support/BoxAnswerer.h"
 #include "support/DesignedListText.h"
+#include "support/ListEntries.h"
 #include "support/TempDir.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -27,24 +31,11 @@ struct TFileFixture {
     std::string folder = dir.Path().string() + "/";
     TGiftListFile file{[this] { return folder; }};
     fs::path path = dir / "Geschenke.wkx";
-
-    // Writes a gift list file holding one gift per price, as a close would.
-    void StoreGifts(std::initializer_list<const char*> prices) {
-        TForm1Tree tree;
-        for (const char* price : prices) {
-            int i = tree.ListView1.AppendItem();
-            tree.ListView1.SetCaption(i, "Buch");
-            for (const char* text : {"Anna", "Ja", "", "", price})
-                tree.ListView1.AddSubItem(i, text);
-        }
-        TGiftListFile writer([this] { return folder; });
-        writer.SaveGiftList(tree.ListView1);
-    }
 };
 
 } // namespace
 
-class Form1GiftListFileTest : public QObject {
+class TForm1GiftListFileTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -66,7 +57,7 @@ private slots:
 
     void AStoredListIsShownWithItsTotal() {
         TFileFixture f;
-        f.StoreGifts({"12,50", "8"});
+        StoreGifts(f.folder, {PricedGift("Buch", "12,50"), PricedGift("Buch", "8")});
         TForm1 form(&f.file);
         QCOMPARE(form.Tree().ListView1.ItemCount(), 2);
         QCOMPARE(form.ListView1->model()->rowCount(), 2);
@@ -81,11 +72,30 @@ private slots:
         QCOMPARE(form.Label1->text(), QStringLiteral("= 0 DM"));
     }
 
+    // The load runs as the last step of the main window's creation; the dialog comes after
+    // it, also when the load fails.
     void CreateFailureIsShownAndStartupContinues() {
         TFileFixture f;
         WriteFileBytes(f.path, "");
         TBoxAnswerer answerer({QMessageBox::Ok});
+        int dialogsWhileTheBoxIsOpen = -1;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (dialogsWhileTheBoxIsOpen >= 0 ||
+                !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                return;
+            const QWidgetList widgets = QApplication::allWidgets();
+            dialogsWhileTheBoxIsOpen =
+                static_cast<int>(std::count_if(widgets.cbegin(), widgets.cend(), [](QWidget* w) {
+                    return qobject_cast<TForm2*>(w);
+                }));
+        });
+        poll.start(1);
         TForm1 form(&f.file);
+        QCOMPARE(dialogsWhileTheBoxIsOpen, 0);
+        QVERIFY(form.Form2 != nullptr);
+        QCOMPARE(form.Form2->parentWidget(), &form);
+        QVERIFY(form.Form2->isHidden());
         QCOMPARE(answerer.Seen.size(), 1u);
         QCOMPARE(answerer.Seen[0].Title, ApplicationTitle());
         QCOMPARE(answerer.Seen[0].Text, QStringLiteral("OBJECT erwartet in Zeile 1."));
@@ -98,7 +108,7 @@ private slots:
 
     void AStoredPriceThatIsNoNumberFailsTheTotalAfterTheListIsLoaded() {
         TFileFixture f;
-        f.StoreGifts({"12.50"});
+        StoreGifts(f.folder, {PricedGift("Buch", "12.50")});
         TBoxAnswerer answerer({QMessageBox::Ok});
         TForm1 form(&f.file);
         QCOMPARE(form.Tree().ListView1.ItemCount(), 1);
@@ -131,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form1GiftListFileTest)
-#include "Form1GiftListFileTest.moc"
+QTEST_MAIN(TForm1GiftListFileTest)
+#include "TForm1GiftListFileTest.moc"

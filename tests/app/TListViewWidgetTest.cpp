@@ -1,10 +1,11 @@
 // The Qt view of the list control: columns and held widths, cells, selection both ways,
 // in-place editing of the name, the double-click slot and the settings it follows.
-#include "app/TListViewModel.h"
 #include "app/TListViewWidget.h"
+#include "app/TListViewModel.h"
 #include "base/Failures.h"
 #include "components/Form1Tree.h"
 #include "support/BoxAnswerer.h"
+#include "support/ListEntries.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -13,13 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-void AddEntry(TListView& list, const std::string& caption, std::vector<std::string> subItems) {
-    int i = list.AppendItem();
-    list.SetCaption(i, caption);
-    for (auto& text : subItems)
-        list.AddSubItem(i, text);
-}
-
 // A window holding the list's view and a button that can take the focus from it.
 struct TFixture {
     TFixture()
@@ -28,9 +22,9 @@ struct TFixture {
         Tree.ListView1.SetBounds(0, 0, 564, 209);
         Button->setGeometry(0, 220, 80, 25);
         Window.resize(600, 260);
-        AddEntry(Tree.ListView1, "Buch", {"Anna", "Ja", "Laden", "rot", "12"});
-        AddEntry(Tree.ListView1, "Ball", {"Ben"});
-        AddEntry(Tree.ListView1, "Kreisel", {"Cora", "Nein", "a", "b", "1", "sechs", "sieben"});
+        AppendRow(Tree.ListView1, {"Buch", "Anna", "Ja", "Laden", "rot", "12"});
+        AppendRow(Tree.ListView1, {"Ball", "Ben"});
+        AppendRow(Tree.ListView1, {"Kreisel", "Cora", "Nein", "a", "b", "1", "sechs", "sieben"});
     }
     bool Show() {
         Window.show();
@@ -51,7 +45,7 @@ struct TFixture {
 };
 } // namespace
 
-class ListViewWidgetTest : public QObject {
+class TListViewWidgetTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -142,7 +136,7 @@ private slots:
         else
             f.Button->setFocus();
         QTRY_COMPARE(f.Tree.ListView1.Item(0).Caption, caption.toStdString());
-        QCOMPARE(f.Tree.ListView1.Item(0).SubItems[0], std::string("Anna"));
+        QCOMPARE(GiftField(f.Tree.ListView1, 0, TGiftField::ForWhom), std::string("Anna"));
     }
 
     void UnchangedEditKeepsControlBytes() {
@@ -309,5 +303,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ListViewWidgetTest)
-#include "ListViewWidgetTest.moc"
+QTEST_MAIN(TListViewWidgetTest)
+#include "TListViewWidgetTest.moc"

@@ -1,0 +1,77 @@
+#include "components/TGift.h"
+
+#include "components/TListView.h"
+
+namespace {
+constexpr const char* kBoughtText = "Ja";
+constexpr const char* kNotBoughtText = "Nein";
+
+// The member of each field, in the order of TGiftField.
+constexpr std::string TGift::*kMembers[] = {&TGift::Name,  &TGift::ForWhom, &TGift::Bought,
+                                            &TGift::Where, &TGift::Info,    &TGift::Price};
+
+// The sub-items in their order in the entry.
+constexpr TGiftField kSubItemFields[] = {TGiftField::ForWhom, TGiftField::Bought, TGiftField::Where,
+                                         TGiftField::Info, TGiftField::Price};
+
+// The order in which the gift dialog fills its edits and then its check box; with sub-items
+// missing, it decides which index the failure names.
+constexpr TGiftField kDialogReadOrder[] = {TGiftField::ForWhom, TGiftField::Where, TGiftField::Info,
+                                           TGiftField::Price, TGiftField::Bought};
+} // namespace
+
+bool TGift::IsBought() const {
+    return Bought == kBoughtText;
+}
+
+void TGift::SetBought(bool bought) {
+    Bought = bought ? kBoughtText : kNotBoughtText;
+}
+
+std::string& TGift::Field(TGiftField field) {
+    return this->*kMembers[static_cast<std::size_t>(field)];
+}
+
+const std::string& TGift::Field(TGiftField field) const {
+    return this->*kMembers[static_cast<std::size_t>(field)];
+}
+
+const std::string& GiftField(const TListView& list, int index, TGiftField field) {
+    if (field == TGiftField::Name)
+        return list.Item(index).Caption;
+    return list.SubItem(index, SubItemIndex(field));
+}
+
+TGift ReadGift(const TListView& list, int index) {
+    TGift gift;
+    gift.Name = list.Item(index).Caption;
+    for (TGiftField field : kDialogReadOrder)
+        gift.Field(field) = GiftField(list, index, field);
+    return gift;
+}
+
+TGift ReadGiftLenient(const TListView& list, int index) {
+    const TListItem& item = list.Item(index);
+    TGift gift;
+    gift.Name = item.Caption;
+    for (TGiftField field : kSubItemFields) {
+        const auto k = static_cast<std::size_t>(SubItemIndex(field));
+        if (k < item.SubItems.size())
+            gift.Field(field) = item.SubItems[k];
+    }
+    return gift;
+}
+
+int AppendGift(TListView& list, const TGift& gift) {
+    const int index = list.AppendItem();
+    list.SetCaption(index, gift.Name);
+    for (TGiftField field : kSubItemFields)
+        list.AddSubItem(index, gift.Field(field));
+    return index;
+}
+
+void ChangeGift(TListView& list, int index, const TGift& gift) {
+    list.SetCaption(index, gift.Name);
+    for (TGiftField field : kSubItemFields)
+        list.SetSubItem(index, SubItemIndex(field), gift.Field(field));
+}
