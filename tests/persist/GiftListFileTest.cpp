@@ -4,6 +4,7 @@
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "components/Form1Tree.h"
+#include "components/TGift.h"
 #include "support/DesignedListText.h"
 #include "support/HeldLock.h"
 #include "support/TempDir.h"
@@ -28,13 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kEmptyListText(kDesignedListText);
-
-void AddGift(TListView& list, const std::vector<std::string>& texts) {
-    int i = list.AppendItem();
-    list.SetCaption(i, texts[0]);
-    for (std::size_t k = 1; k < texts.size(); ++k)
-        list.AddSubItem(i, texts[k]);
-}
 
 // A gift list file in a temporary folder, as if the executable lived there.
 struct TFixture {
@@ -89,8 +83,8 @@ TEST(GiftListFile, FirstStartWithoutFileThenCloseCreatesIt) {
 
 TEST(GiftListFile, GiftsSurviveAndTheTextComesBackByteForByte) {
     TFixture f;
-    AddGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "Buchladen", "", "12,50"});
-    AddGift(f.tree.ListView1, {"Schal", "Ben", "Nein", "Markt", "rot", "8"});
+    AppendGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "Buchladen", "", "12,50"});
+    AppendGift(f.tree.ListView1, {"Schal", "Ben", "Nein", "Markt", "rot", "8"});
     f.file.SaveGiftList(f.tree.ListView1);
     const std::string written = ReadFileBytes(f.path);
     EXPECT_EQ(written.size(), 836u);
@@ -101,7 +95,7 @@ TEST(GiftListFile, GiftsSurviveAndTheTextComesBackByteForByte) {
     ASSERT_TRUE(second.LoadGiftList(g.tree.ListView1));
     ASSERT_EQ(g.tree.ListView1.ItemCount(), 2);
     EXPECT_EQ(g.tree.ListView1.Item(1).Caption, "Schal");
-    EXPECT_EQ(g.tree.ListView1.SubItem(1, 3), "rot");
+    EXPECT_EQ(GiftField(g.tree.ListView1, 1, TGiftField::Info), "rot");
     second.SaveGiftList(g.tree.ListView1);
     EXPECT_EQ(ReadFileBytes(f.path), written);
     EXPECT_FALSE(fs::exists(f.dir / "Geschenke.wkx.bak"));
@@ -206,7 +200,7 @@ TEST(GiftListFile, ASymbolicLinkStaysALinkToTheNewText) {
     WriteFileBytes(f.dir / "real" / "list.wkx", kEmptyListText);
     fs::create_symlink("real/list.wkx", f.path);
     ASSERT_TRUE(f.file.LoadGiftList(f.tree.ListView1));
-    AddGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "", "", "1"});
+    AppendGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "", "", "1"});
     f.file.SaveGiftList(f.tree.ListView1);
     EXPECT_TRUE(fs::is_symlink(f.path));
     EXPECT_NE(ReadFileBytes(f.dir / "real" / "list.wkx").find("Items.Data"), std::string::npos);
@@ -224,11 +218,11 @@ TEST(GiftListFile, TheOldFilesPermissionsAreKept) {
 
 TEST(GiftListFile, AFailureWhileWritingLeavesTheOldFileWhole) {
     TFixture f;
-    AddGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "", "", "1"});
+    AppendGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "", "", "1"});
     f.file.SaveGiftList(f.tree.ListView1);
     const std::string before = ReadFileBytes(f.path);
     for (int i = 0; i < 2000; ++i)
-        AddGift(f.tree.ListView1, {"Geschenk", "Jemand", "Nein", "Laden", "Info", "1"});
+        AppendGift(f.tree.ListView1, {"Geschenk", "Jemand", "Nein", "Laden", "Info", "1"});
     // A file size limit makes the writes fail part-way, as a full disk would.
     int code = RunInChild(
         [&] {
@@ -304,7 +298,7 @@ TEST(GiftListFile, AFolderWithoutWriteAccessFailsAtEveryClose) {
 // "present but unread": every failure of the load leaves it so, and the first save keeps it.
 TEST(GiftListFile, AFileHeldByAnotherProcessAtStartIsKeptAtTheFirstSave) {
     TFixture f;
-    AddGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "", "", "1"});
+    AppendGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "", "", "1"});
     TGiftListFile([&] { return f.folder; }).SaveGiftList(f.tree.ListView1);
     const std::string original = ReadFileBytes(f.path);
 
@@ -351,7 +345,7 @@ TEST(GiftListFile, AFileTheUserMayNotReadIsNeverReplacedUnkept) {
             // Once the user has mended the permissions, the close keeps the unread file.
             if (chmod(f.path.c_str(), 0600) != 0)
                 return 4;
-            AddGift(tree.ListView1, {"Neu", "Ben", "Nein", "", "", "2"});
+            AppendGift(tree.ListView1, {"Neu", "Ben", "Nein", "", "", "2"});
             file.SaveGiftList(tree.ListView1);
             return 0;
         },
@@ -374,7 +368,7 @@ TEST(GiftListFile, AFileChangedSinceItWasReadOrWrittenIsKept) {
              TForm1Tree other;
              TGiftListFile copy([&] { return path.parent_path().string() + "/"; });
              copy.LoadGiftList(other.ListView1);
-             AddGift(other.ListView1, {"Fremd", "Ben", "Nein", "", "", "3"});
+             AppendGift(other.ListView1, {"Fremd", "Ben", "Nein", "", "", "3"});
              copy.SaveGiftList(other.ListView1);
          }},
         {"edited in place", true,
@@ -393,7 +387,7 @@ TEST(GiftListFile, AFileChangedSinceItWasReadOrWrittenIsKept) {
         if (c.presentAtStart)
             WriteFileBytes(f.path, kEmptyListText);
         EXPECT_EQ(f.file.LoadGiftList(f.tree.ListView1), c.presentAtStart);
-        AddGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "", "", "1"});
+        AppendGift(f.tree.ListView1, {"Buch", "Anna", "Ja", "", "", "1"});
         c.change(f.path);
         const std::string changed = ReadFileBytes(f.path);
         f.file.SaveGiftList(f.tree.ListView1);

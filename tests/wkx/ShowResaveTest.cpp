@@ -3,6 +3,7 @@
 
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
+#include "components/TGift.h"
 #include "persist/file/RecordText.h"
 #include "persist/stream/TMemoryStream.h"
 
@@ -18,20 +19,16 @@
 namespace {
 
 // The gift list file the program writes for the given gifts.
-std::string GiftListFile(const std::vector<std::vector<std::string>>& gifts) {
+std::string GiftListFile(const std::vector<TGift>& gifts) {
     TForm1Tree form;
-    for (const auto& gift : gifts) {
-        int index = form.ListView1.AppendItem();
-        form.ListView1.SetCaption(index, gift[0]);
-        for (std::size_t k = 1; k < gift.size(); ++k)
-            form.ListView1.AddSubItem(index, gift[k]);
-    }
+    for (const TGift& gift : gifts)
+        AppendGift(form.ListView1, gift);
     TMemoryStream text;
     SaveRecordAsText(form.ListView1, text);
     return std::string(text.View());
 }
 
-const std::vector<std::vector<std::string>> kWorkedExample = {
+const std::vector<TGift> kWorkedExample = {
     {"Buch", "Anna", "Ja", "Buchladen", "", "12,50"},
     {"Schal", "Ben", "Nein", "Markt", "rot", "8"}};
 
