@@ -190,7 +190,7 @@ void TForm1::ToolButton2Click() {
     if (selected < 0)
         return;
     if (AskQuestion(this,
-                    "Wirklich das Geschenk '" + list.Item(selected).Caption + "' l\xF6schen?"))
+                    "Wirklich das Geschenk '" + std::string(list.ItemCaption(selected)) + "' l\xF6schen?"))
         list.DeleteItem(selected);
     m_tree.UpdateTotal();
 }

@@ -38,15 +38,13 @@ QVariant TListViewModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_list.ItemCount() ||
         index.column() >= m_list.ColumnCount())
         return {};
-    const TListItem& item = m_list.Item(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        if (index.column() == 0)
-            return ToQString(item.Caption);
         // A missing sub-item shows an empty cell; there is no column for a seventh.
-        auto k = static_cast<std::size_t>(index.column() - 1);
-        return k < item.SubItems.size() ? ToQString(item.SubItems[k]) : QString();
+        const TItemView item = m_list.ItemView(index.row());
+        return index.column() <= item.SubItemCount() ? ToQString(item.Text(index.column()))
+                                                     : QString();
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(ToQtAlignment(m_list.Column(index.column()).Alignment()));

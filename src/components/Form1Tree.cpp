@@ -49,7 +49,7 @@ void TForm1Tree::UpdateTotal(char separator) {
     long double sum = 0;
     const int count = ListView1.ItemCount();
     for (int i = 0; i < count; ++i) {
-        const std::string& price = GiftField(ListView1, i, TGiftField::Price);
+        const std::string_view price = GiftField(ListView1, i, TGiftField::Price);
         long double value;
         if (!TryParseNumberIn(environment, price, separator, value))
             RaiseInvalidFloat(price);

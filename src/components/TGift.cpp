@@ -36,28 +36,28 @@ const std::string& TGift::Field(TGiftField field) const {
     return this->*kMembers[static_cast<std::size_t>(field)];
 }
 
-const std::string& GiftField(const TListView& list, int index, TGiftField field) {
+std::string_view GiftField(const TListView& list, int index, TGiftField field) {
     if (field == TGiftField::Name)
-        return list.Item(index).Caption;
+        return list.ItemCaption(index);
     return list.SubItem(index, SubItemIndex(field));
 }
 
 TGift ReadGift(const TListView& list, int index) {
     TGift gift;
-    gift.Name = list.Item(index).Caption;
+    gift.Name = list.ItemCaption(index);
     for (TGiftField field : kDialogReadOrder)
         gift.Field(field) = GiftField(list, index, field);
     return gift;
 }
 
 TGift ReadGiftLenient(const TListView& list, int index) {
-    const TListItem& item = list.Item(index);
+    const TItemView item = list.ItemView(index);
     TGift gift;
-    gift.Name = item.Caption;
+    gift.Name = item.Caption();
     for (TGiftField field : kSubItemFields) {
-        const auto k = static_cast<std::size_t>(SubItemIndex(field));
-        if (k < item.SubItems.size())
-            gift.Field(field) = item.SubItems[k];
+        const int k = SubItemIndex(field);
+        if (k < item.SubItemCount())
+            gift.Field(field) = item.Text(k + 1);
     }
     return gift;
 }

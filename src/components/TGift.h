@@ -4,6 +4,7 @@
 // a copy read from an entry or about to be written into one.
 #include <array>
 #include <string>
+#include <string_view>
 
 class TListView;
 
@@ -41,9 +42,10 @@ struct TGift {
     bool operator==(const TGift&) const = default;
 };
 
-// A field of entry `index`. EStringListError "Der Index der Liste überschreitet das Maximum
-// (%d)" with the sub-item's index when the entry has no such sub-item.
-const std::string& GiftField(const TListView& list, int index, TGiftField field);
+// A field of entry `index`, valid until the list changes. EStringListError "Der Index der
+// Liste überschreitet das Maximum (%d)" with the sub-item's index when the entry has no
+// such sub-item.
+std::string_view GiftField(const TListView& list, int index, TGiftField field);
 
 // Entry `index` as the gift dialog reads it: the caption, then sub-items 0, 2, 3, 4 and 1.
 // A missing sub-item fails in that order, with the list-index failure of the first one read.

@@ -5,12 +5,13 @@
 #include "base/Messages.h"
 #include "components/TListView.h"
 #include "persist/properties/TPropertyFiler.h"
-#include "persist/stream/TStream.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <algorithm>
 #include <climits>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 constexpr std::int64_t kHeaderSize = 8;        // Size and Count
@@ -18,7 +19,7 @@ constexpr std::int64_t kRecordFieldsSize = 20; // the five numbers of an item re
 constexpr std::size_t kMaxTextLength = 255;    // what one length byte can count
 constexpr std::int64_t kImageSize = 2;         // one sub-item image index
 
-std::size_t StoredLength(const std::string& text) {
+std::size_t StoredLength(std::string_view text) {
     return std::min(text.size(), kMaxTextLength);
 }
 
@@ -30,7 +31,7 @@ std::int32_t LoadInt32(const unsigned char* at) {
     return LoadLittleEndian<std::int32_t>(at);
 }
 
-unsigned char* StoreText(unsigned char* at, const std::string& text) {
+unsigned char* StoreText(unsigned char* at, std::string_view text) {
     const std::size_t length = StoredLength(text);
     *at++ = static_cast<unsigned char>(length);
     return std::copy_n(reinterpret_cast<const unsigned char*>(text.data()), length, at);
@@ -61,41 +62,55 @@ void TListItems::WriteItemBlock(TStream& out) const {
     // First pass: the size, with every text cut to what its length byte can count.
     std::int64_t size = kHeaderSize;
     for (int i = 0; i < count; ++i) {
-        const TListItem& item = m_owner.Item(i);
-        size += kRecordFieldsSize + 1 + StoredLength(item.Caption);
-        for (const std::string& text : item.SubItems)
-            size += 1 + StoredLength(text) + kImageSize;
+        const TItemView item = m_owner.ItemView(i);
+        size += kRecordFieldsSize + item.SubItemCount() * kImageSize;
+        item.ForEachText([&](std::string_view text) { size += 1 + StoredLength(text); });
     }
     // The Size field is a signed 32-bit number: a larger block cannot be written.
     if (size > INT32_MAX)
         throw EOutOfMemory(std::string(Msg::OutOfMemory));
-    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]());
-    if (!block)
-        throw EOutOfMemory(std::string(Msg::OutOfMemory));
-    StoreInt32(block.get(), static_cast<std::int32_t>(size));
-    StoreInt32(block.get() + 4, count);
+    // A memory stream takes the block in place: its room is the block's buffer, and the
+    // block is complete before anything else can read the stream.
+    std::unique_ptr<unsigned char[]> buffer;
+    unsigned char* block;
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&out); memory && memory->Position() >= 0) {
+        try {
+            block = reinterpret_cast<unsigned char*>(memory->Extend(size));
+        } catch (const EStreamError&) {
+            throw EOutOfMemory(std::string(Msg::OutOfMemory));
+        }
+    } else {
+        buffer.reset(new (std::nothrow) unsigned char[size]);
+        if (!buffer)
+            throw EOutOfMemory(std::string(Msg::OutOfMemory));
+        block = buffer.get();
+    }
+    StoreInt32(block, static_cast<std::int32_t>(size));
+    StoreInt32(block + 4, count);
 
     // Second pass: the item records.
-    unsigned char* at = block.get() + kHeaderSize;
+    unsigned char* at = block + kHeaderSize;
     for (int i = 0; i < count; ++i) {
-        const TListItem& item = m_owner.Item(i);
-        StoreInt32(at, item.ImageIndex);
-        StoreInt32(at + 4, item.StateIndex);
-        StoreInt32(at + 8, item.OverlayIndex);
-        StoreInt32(at + 12, static_cast<std::int32_t>(item.SubItems.size()));
-        StoreInt32(at + 16, item.Data);
-        at = StoreText(at + kRecordFieldsSize, item.Caption);
-        for (const std::string& text : item.SubItems)
-            at = StoreText(at, text);
+        const TItemView item = m_owner.ItemView(i);
+        const TItemNumbers numbers = item.Numbers();
+        StoreInt32(at, numbers.ImageIndex);
+        StoreInt32(at + 4, numbers.StateIndex);
+        StoreInt32(at + 8, numbers.OverlayIndex);
+        StoreInt32(at + 12, item.SubItemCount());
+        StoreInt32(at + 16, numbers.Data);
+        at += kRecordFieldsSize;
+        item.ForEachText([&](std::string_view text) { at = StoreText(at, text); });
     }
     // Third pass: the low 16 bits of every sub-item's image index.
     for (int i = 0; i < count; ++i) {
-        for (std::int32_t image : m_owner.Item(i).SubItemImages) {
-            StoreLittleEndian(at, static_cast<std::uint16_t>(image));
+        const TItemView item = m_owner.ItemView(i);
+        for (int k = 0; k < item.SubItemCount(); ++k) {
+            StoreLittleEndian(at, static_cast<std::uint16_t>(item.SubItemImage(k)));
             at += kImageSize;
         }
     }
-    out.WriteBuffer(block.get(), size);
+    if (buffer)
+        out.WriteBuffer(buffer.get(), size);
 }
 
 void TListItems::ReadItemBlock(TStream& in) {
@@ -112,17 +127,27 @@ void TListItems::ReadItemBlock(TStream& in) {
     // Never ask for more memory than the stream can still deliver.
     if (size - 4 > in.Size() - in.Position())
         RaiseReadError();
-    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]());
-    if (!block)
-        throw EOutOfMemory(std::string(Msg::OutOfMemory));
-    in.ReadBuffer(block.get() + 4, size - 4);
-    const unsigned char* const data = block.get();
+    // The whole block in one buffer: where the stream holds it in memory, in place (the
+    // buffer's first four bytes are never read).
+    std::unique_ptr<unsigned char[]> buffer;
+    const unsigned char* data;
+    if (const auto* memory = dynamic_cast<const TMemoryView*>(&in); memory && in.Position() >= 4) {
+        data = reinterpret_cast<const unsigned char*>(memory->Data()) + in.Position() - 4;
+        in.Seek(size - 4, TSeekOrigin::Current);
+    } else {
+        buffer.reset(new (std::nothrow) unsigned char[size]());
+        if (!buffer)
+            throw EOutOfMemory(std::string(Msg::OutOfMemory));
+        in.ReadBuffer(buffer.get() + 4, size - 4);
+        data = buffer.get();
+    }
     const std::int32_t count = LoadInt32(data + 4);
 
     // Check the whole block before any entry is made, so a block is taken whole or not
     // at all: every record, length byte and sub-item must lie inside Size.
     std::int64_t p = kHeaderSize;
     std::int64_t subItemTotal = 0;
+    std::int32_t mostSubItems = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         if (p + kRecordFieldsSize + 1 > size)
             RaiseInvalidValue();
@@ -136,6 +161,7 @@ void TListItems::ReadItemBlock(TStream& in) {
             q += 1 + data[q];
         }
         subItemTotal += std::max(subItemCount, 0);
+        mostSubItems = std::max(mostSubItems, subItemCount);
         p = q;
     }
     const std::int64_t imagesAt = p;
@@ -144,36 +170,30 @@ void TListItems::ReadItemBlock(TStream& in) {
         RaiseInvalidValue();
 
     // Now make the entries; the image indexes stay -1 when the block has no image section.
+    // Every record lies inside the block (checked above), so its sub-item count is bounded.
+    std::vector<std::string_view> texts(static_cast<std::size_t>(mostSubItems) + 1);
+    std::vector<std::int32_t> images(hasImages ? static_cast<std::size_t>(mostSubItems) : 0);
     p = kHeaderSize;
     const unsigned char* image = data + imagesAt;
     m_owner.ReserveItems(std::max(count, 0)); // count is checked against the block's size
     for (std::int32_t i = 0; i < count; ++i) {
         const unsigned char* record = data + p;
-        TListItem item;
-        const std::size_t length = record[kRecordFieldsSize];
-        const char* text = reinterpret_cast<const char*>(record + kRecordFieldsSize + 1);
-        item.Caption.assign(text, length);
-        item.ImageIndex = LoadInt32(record);
-        item.OverlayIndex = LoadInt32(record + 8);
-        item.StateIndex = LoadInt32(record + 4);
-        item.Data = LoadInt32(record + 16);
-        const std::int32_t subItemCount = std::max(LoadInt32(record + 12), 0);
-        item.SubItems.reserve(static_cast<std::size_t>(subItemCount));
-        item.SubItemImages.reserve(static_cast<std::size_t>(subItemCount));
-        const unsigned char* at = record + kRecordFieldsSize + 1 + length;
-        for (std::int32_t k = 0; k < subItemCount; ++k) {
-            const std::size_t subLength = *at;
-            item.SubItems.emplace_back(reinterpret_cast<const char*>(at + 1), subLength);
-            at += 1 + subLength;
-            std::int32_t imageIndex = -1;
-            if (hasImages) {
-                imageIndex = LoadLittleEndian<std::int16_t>(image);
-                image += kImageSize;
-            }
-            item.SubItemImages.push_back(imageIndex);
+        const std::size_t subItemCount = static_cast<std::size_t>(std::max(LoadInt32(record + 12), 0));
+        const unsigned char* at = record + kRecordFieldsSize;
+        for (std::size_t t = 0; t <= subItemCount; ++t) {
+            texts[t] = {reinterpret_cast<const char*>(at + 1), *at};
+            at += 1 + *at;
         }
+        if (hasImages) {
+            for (std::size_t k = 0; k < subItemCount; ++k, image += kImageSize)
+                images[k] = LoadLittleEndian<std::int16_t>(image);
+        }
+        // The numbers as the block holds them: image, state, overlay, then the data word.
+        const TItemNumbers numbers{LoadInt32(record), LoadInt32(record + 4), LoadInt32(record + 8),
+                                   LoadInt32(record + 16)};
+        m_owner.AppendItem(TItemParts{numbers, {texts.data(), subItemCount + 1},
+                                      {images.data(), hasImages ? subItemCount : 0}});
         p = at - data;
-        m_owner.AppendItem(std::move(item));
     }
     // A list with SortType set orders the entries as their captions and data words are set;
     // one stable sort of the whole block gives that order, and each entry takes its
@@ -187,5 +207,5 @@ void TListItems::Assign(const TListItems& other) {
     TItemsBatch batch(m_owner);
     m_owner.ClearItems();
     for (int i = 0; i < other.m_owner.ItemCount(); ++i)
-        m_owner.AppendItem(TListItem(other.m_owner.Item(i)));
+        m_owner.AppendItem(other.m_owner.Item(i));
 }

@@ -51,76 +51,128 @@ void TListView::SetStateImages(TComponent* images) {
     m_stateImages = images;
 }
 
-const std::string& TListView::SubItem(int index, int k) const {
-    const TListItem& item = Item(index);
-    if (k < 0 || k >= static_cast<int>(item.SubItems.size()))
+namespace {
+// An entry's parts decoded for an edit: the texts as views of its record, its image indexes.
+struct TItemEdit {
+    TItemNumbers Numbers;
+    std::vector<std::string_view> Texts; // the caption, then the sub-items
+    std::vector<std::int32_t> Images;
+
+    explicit TItemEdit(TItemView view) : Numbers(view.Numbers()) {
+        const int count = view.SubItemCount();
+        Texts.reserve(static_cast<std::size_t>(count) + 2);
+        view.ForEachText([&](std::string_view text) { Texts.push_back(text); });
+        Images.reserve(static_cast<std::size_t>(count) + 1);
+        for (int k = 0; k < count; ++k)
+            Images.push_back(view.SubItemImage(k));
+    }
+    int SubItemCount() const { return static_cast<int>(Images.size()); }
+    TItemParts Parts() const { return {Numbers, Texts, Images}; }
+};
+} // namespace
+
+template <typename Edit> void TListView::EditItem(int index, Edit edit) {
+    TItemEdit item(m_items.View(index));
+    edit(item);
+    m_items.Replace(index, item.Parts());
+}
+
+void TListView::NotifyItemChanged(int index) {
+    if (m_observer && m_itemsUpdate == 0)
+        m_observer->ItemChanged(index);
+}
+
+TListItem TListView::Item(int index) const {
+    const TItemView view = m_items.View(index);
+    TListItem item;
+    const TItemNumbers numbers = view.Numbers();
+    item.ImageIndex = numbers.ImageIndex;
+    item.StateIndex = numbers.StateIndex;
+    item.OverlayIndex = numbers.OverlayIndex;
+    item.Data = numbers.Data;
+    item.Caption = view.Caption();
+    const int count = view.SubItemCount();
+    item.SubItems.reserve(static_cast<std::size_t>(count));
+    item.SubItemImages.reserve(static_cast<std::size_t>(count));
+    bool caption = true;
+    view.ForEachText([&](std::string_view text) {
+        if (!caption)
+            item.SubItems.emplace_back(text);
+        caption = false;
+    });
+    for (int k = 0; k < count; ++k)
+        item.SubItemImages.push_back(view.SubItemImage(k));
+    return item;
+}
+
+std::string_view TListView::SubItem(int index, int k) const {
+    const TItemView view = m_items.View(index);
+    if (k < 0 || k >= view.SubItemCount())
         RaiseListIndex(k);
-    return item.SubItems[static_cast<std::size_t>(k)];
+    return view.Text(k + 1);
+}
+
+int TListView::AppendItem(const TItemParts& parts) {
+    int index = ItemCount();
+    if (m_observer && m_itemsUpdate == 0)
+        m_observer->ItemAboutToInsert(index);
+    m_items.Append(parts);
+    if (m_observer && m_itemsUpdate == 0)
+        m_observer->ItemInserted(index);
+    return index;
 }
 
 int TListView::AppendItem() {
-    int index = ItemCount();
-    if (m_observer && m_itemsUpdate == 0)
-        m_observer->ItemAboutToInsert(index);
-    m_items.emplace_back();
-    if (m_observer && m_itemsUpdate == 0)
-        m_observer->ItemInserted(index);
-    return index;
+    const std::string_view caption;
+    return AppendItem(TItemParts{{}, {&caption, 1}, {}});
 }
 
-int TListView::AppendItem(TListItem item) {
-    int index = ItemCount();
-    if (m_observer && m_itemsUpdate == 0)
-        m_observer->ItemAboutToInsert(index);
-    m_items.push_back(std::move(item));
-    if (m_observer && m_itemsUpdate == 0)
-        m_observer->ItemInserted(index);
-    return index;
+int TListView::AppendItem(const TListItem& item) {
+    std::vector<std::string_view> texts;
+    texts.reserve(item.SubItems.size() + 1);
+    texts.push_back(item.Caption);
+    texts.insert(texts.end(), item.SubItems.begin(), item.SubItems.end());
+    return AppendItem(TItemParts{
+        {item.ImageIndex, item.StateIndex, item.OverlayIndex, item.Data}, texts, item.SubItemImages});
 }
 
-void TListView::SetCaption(int index, std::string caption) {
-    m_items[static_cast<std::size_t>(index)].Caption = std::move(caption);
-    if (m_observer && m_itemsUpdate == 0)
-        m_observer->ItemChanged(index);
+void TListView::SetCaption(int index, std::string_view caption) {
+    EditItem(index, [&](TItemEdit& item) { item.Texts[0] = caption; });
+    NotifyItemChanged(index);
 }
 
-void TListView::AddSubItem(int index, std::string text, std::int32_t imageIndex) {
-    TListItem& item = m_items[static_cast<std::size_t>(index)];
-    item.SubItems.push_back(std::move(text));
-    item.SubItemImages.push_back(imageIndex);
-    if (m_observer && m_itemsUpdate == 0)
-        m_observer->ItemChanged(index);
+void TListView::AddSubItem(int index, std::string_view text, std::int32_t imageIndex) {
+    EditItem(index, [&](TItemEdit& item) {
+        item.Texts.push_back(text);
+        item.Images.push_back(imageIndex);
+    });
+    NotifyItemChanged(index);
 }
 
-void TListView::SetSubItem(int index, int k, std::string text) {
-    TListItem& item = m_items[static_cast<std::size_t>(index)];
-    if (k < 0 || k >= static_cast<int>(item.SubItems.size()))
+void TListView::SetSubItem(int index, int k, std::string_view text) {
+    if (k < 0 || k >= SubItemCount(index))
         RaiseListIndex(k);
-    item.SubItems[static_cast<std::size_t>(k)] = std::move(text);
-    if (m_observer && m_itemsUpdate == 0)
-        m_observer->ItemChanged(index);
+    EditItem(index, [&](TItemEdit& item) { item.Texts[static_cast<std::size_t>(k) + 1] = text; });
+    NotifyItemChanged(index);
 }
 
 void TListView::SetItemNumbers(int index, std::int32_t imageIndex, std::int32_t stateIndex,
                                std::int32_t overlayIndex, std::int32_t data) {
-    TListItem& item = m_items[static_cast<std::size_t>(index)];
-    item.ImageIndex = imageIndex;
-    item.StateIndex = stateIndex;
-    item.OverlayIndex = overlayIndex;
-    item.Data = data;
+    EditItem(index, [&](TItemEdit& item) {
+        item.Numbers = {imageIndex, stateIndex, overlayIndex, data};
+    });
 }
 
 void TListView::SetSubItemImage(int index, int k, std::int32_t imageIndex) {
-    TListItem& item = m_items[static_cast<std::size_t>(index)];
-    if (k < 0 || k >= static_cast<int>(item.SubItemImages.size()))
+    if (k < 0 || k >= SubItemCount(index))
         RaiseListIndex(k);
-    item.SubItemImages[static_cast<std::size_t>(k)] = imageIndex;
+    EditItem(index, [&](TItemEdit& item) { item.Images[static_cast<std::size_t>(k)] = imageIndex; });
 }
 
 void TListView::DeleteItem(int index) {
     if (m_observer && m_itemsUpdate == 0)
         m_observer->ItemAboutToRemove(index);
-    m_items.erase(m_items.begin() + index);
+    m_items.Erase(index);
     m_selected = -1;
     if (m_observer && m_itemsUpdate == 0) {
         m_observer->ItemRemoved(index);
@@ -131,8 +183,7 @@ void TListView::DeleteItem(int index) {
 void TListView::ClearItems() {
     if (m_observer && m_itemsUpdate == 0)
         m_observer->ItemsAboutToReset();
-    m_items.clear();
-    m_items.shrink_to_fit();
+    m_items.Clear();
     m_selected = -1;
     if (m_observer && m_itemsUpdate == 0)
         m_observer->ItemsReset();
@@ -145,12 +196,12 @@ void TListView::SortItems() {
         return;
     if (m_observer && m_itemsUpdate == 0)
         m_observer->ItemsAboutToReset();
-    std::stable_sort(m_items.begin(), m_items.end(), [&](const TListItem& a, const TListItem& b) {
+    m_items.StableSort([&](const TItemView& a, const TItemView& b) {
         if (byText) {
-            if (int order = CompareTextWin1252(a.Caption, b.Caption))
+            if (int order = CompareTextWin1252(a.Caption(), b.Caption()))
                 return order < 0;
         }
-        return byData && a.Data < b.Data;
+        return byData && a.Numbers().Data < b.Numbers().Data;
     });
     m_selected = -1;
     if (m_observer && m_itemsUpdate == 0)

@@ -3,6 +3,7 @@
 // itself: there is no other store of gifts. The Qt layer shows it through an observer.
 // As a component it is persisted through its property table (the list's record).
 #include "components/TControl.h"
+#include "components/TItemStore.h"
 #include "components/TIconOptions.h"
 #include "components/TListColumn.h"
 #include "components/TListItems.h"
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
-// One entry (row): caption, sub-item texts (Windows-1252) and the numbers only the file keeps.
+// One entry (row) as a value: caption, sub-item texts (Windows-1252) and the numbers only
+// the file keeps. The list itself holds its entries packed (TItemStore); this is what
+// Item() gives and AppendItem() takes.
 struct TListItem {
     std::string Caption;
     std::vector<std::string> SubItems;
@@ -65,28 +68,36 @@ public:
     TListViewObserver* Observer() const { return m_observer; }
 
     // ---- entries ----
-    int ItemCount() const { return static_cast<int>(m_items.size()); }
-    const TListItem& Item(int index) const { return m_items[static_cast<std::size_t>(index)]; }
+    // Texts given as views stay valid until the list changes.
+    int ItemCount() const { return m_items.Count(); }
+    // A copy of entry `index`.
+    TListItem Item(int index) const;
+    // The packed entry, read in place.
+    TItemView ItemView(int index) const { return m_items.View(index); }
+    std::string_view ItemCaption(int index) const { return m_items.View(index).Caption(); }
+    int SubItemCount(int index) const { return m_items.View(index).SubItemCount(); }
     // Sub-item k of an entry; EStringListError "Der Index der Liste überschreitet das
     // Maximum (%d)" with k when the entry has no such sub-item.
-    const std::string& SubItem(int index, int k) const;
+    std::string_view SubItem(int index, int k) const;
     // Appends an empty entry (image index 0, state and overlay -1, data 0); returns its index.
     int AppendItem();
     // Appends a complete entry (SubItemImages must match SubItems); returns its index.
-    int AppendItem(TListItem item);
-    void SetCaption(int index, std::string caption);
-    void AddSubItem(int index, std::string text, std::int32_t imageIndex = -1);
+    int AppendItem(const TListItem& item);
+    // Appends an entry from its parts (SubItemImages empty or one per sub-item).
+    int AppendItem(const TItemParts& parts);
+    // Texts may be views of this list's own entries.
+    void SetCaption(int index, std::string_view caption);
+    void AddSubItem(int index, std::string_view text, std::int32_t imageIndex = -1);
     // Replaces sub-item k; EStringListError when the entry has no sub-item k.
-    void SetSubItem(int index, int k, std::string text);
+    void SetSubItem(int index, int k, std::string_view text);
     void SetItemNumbers(int index, std::int32_t imageIndex, std::int32_t stateIndex,
                         std::int32_t overlayIndex, std::int32_t data);
     void SetSubItemImage(int index, int k, std::int32_t imageIndex);
     void DeleteItem(int index); // afterwards no entry is selected
     void ClearItems();
     // Room for this many more entries, so that a long list is appended without moves.
-    void ReserveItems(int count) {
-        m_items.reserve(m_items.size() + static_cast<std::size_t>(count));
-    }
+    void ReserveItems(int count) { m_items.Reserve(static_cast<std::size_t>(count)); }
+
     // Orders the entries as SortType asks: stText by caption, stData by data word, stBoth
     // by caption, then data word; entries that compare equal keep their order. stNone
     // leaves the order alone. Captions compare as CompareTextWin1252 does.
@@ -187,7 +198,11 @@ private:
     void NotifyColumnsChanged();
 
     TListViewObserver* m_observer = nullptr;
-    std::vector<TListItem> m_items;
+    // Writes entry `index` anew with the parts that edit() changes.
+    template <typename Edit> void EditItem(int index, Edit edit);
+    void NotifyItemChanged(int index);
+
+    TItemStore m_items;
     std::vector<std::unique_ptr<TListColumn>> m_columns;
     TListColumns m_listColumns{*this};
     TListItems m_listItems{*this};

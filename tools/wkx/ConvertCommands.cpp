@@ -19,14 +19,13 @@ void InputAndOutput(const TArguments& arguments, std::string& input, std::string
     output = arguments.size() > 1 ? arguments[1] : "-";
 }
 
-// Reads the whole input, converts it in memory and writes the result only on success.
+// Reads the input, converts it in memory and writes the result only on success.
 int Convert(const TArguments& arguments, void (*conversion)(TStream&, TStream&)) {
     std::string inputPath, outputPath;
     InputAndOutput(arguments, inputPath, outputPath);
-    TMemoryStream input;
-    ReadWholeInput(inputPath, input);
+    TCommandInput input(inputPath);
     TMemoryStream output;
-    conversion(input, output);
+    conversion(input.Stream(), output);
     WriteWholeOutput(outputPath, output.View());
     return kExitSuccess;
 }

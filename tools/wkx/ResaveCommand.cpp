@@ -5,7 +5,6 @@
 
 #include "components/Form1Tree.h"
 #include "persist/file/RecordText.h"
-#include "persist/stream/TMemoryStream.h"
 
 int RunResave(const TArguments& arguments) {
     if (arguments.size() > 2)
@@ -16,12 +15,13 @@ int RunResave(const TArguments& arguments) {
     const std::string inputPath = arguments.size() > 0 ? arguments[0] : "-";
     const std::string outputPath = arguments.size() > 1 ? arguments[1] : "-";
 
-    TMemoryStream input;
-    ReadWholeInput(inputPath, input);
     TForm1Tree form;
-    LoadRecordFromText(input, form.ListView1); // a file that does not load writes nothing
-    TMemoryStream output;
-    SaveRecordAsText(form.ListView1, output);
-    WriteWholeOutput(outputPath, output.View());
+    {
+        TCommandInput input(inputPath);
+        LoadRecordFromText(input.Stream(), form.ListView1); // a file that does not load writes nothing
+    }
+    TCommandOutput output(outputPath);
+    SaveRecordAsText(form.ListView1, output.Stream());
+    output.Commit();
     return kExitSuccess;
 }

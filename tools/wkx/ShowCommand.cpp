@@ -8,13 +8,14 @@
 #include "components/Form1Tree.h"
 #include "numtext/NumberText.h"
 #include "persist/file/RecordText.h"
-#include "persist/stream/TMemoryStream.h"
 
 #include <optional>
 
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+// Bytes of output collected before they are written.
+constexpr std::size_t kOutputPiece = std::size_t{1} << 20;
 
 // One text of a gift, escaped so that a gift stays on one line.
 void AppendEscaped(std::string& line, std::string_view text) {
@@ -72,33 +73,40 @@ int RunShow(const TArguments& arguments) {
     LoadNumberFormat();
     const char separator = decimal.value_or(NumberFormat.DecimalSeparator);
 
-    TMemoryStream input;
-    ReadWholeInput(*path, input); // a missing file is the tool's failure, not an empty list
+    TCommandInput input(*path); // a missing file is the tool's failure, not an empty list
 
     // As at start-up: the text applied to the designed list, then the total.
     TForm1Tree form;
     std::optional<std::string> failure;
     try {
-        LoadRecordFromText(input, form.ListView1);
+        LoadRecordFromText(input.Stream(), form.ListView1);
         form.UpdateTotal(separator);
     } catch (const Exception& e) {
         failure = e.Message();
     }
 
+    // Written a piece at a time, so that the whole text is never held at once.
     std::string out;
+    const auto writeOut = [&out] {
+        WriteStandardOutput(Win1252ToUtf8(out));
+        out.clear();
+    };
     const TListView& list = form.ListView1;
     for (int i = 0; i < list.ItemCount(); ++i) {
-        const TListItem& item = list.Item(i);
-        AppendEscaped(out, item.Caption);
-        for (const std::string& text : item.SubItems) {
-            out += '\t';
+        bool caption = true;
+        list.ItemView(i).ForEachText([&](std::string_view text) {
+            if (!caption)
+                out += '\t';
+            caption = false;
             AppendEscaped(out, text);
-        }
+        });
         out += '\n';
+        if (out.size() >= kOutputPiece)
+            writeOut();
     }
     out += form.Label1Caption();
     out += '\n';
-    WriteStandardOutput(Win1252ToUtf8(out));
+    writeOut();
 
     if (failure) {
         PrintFailure(*failure);

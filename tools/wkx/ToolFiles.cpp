@@ -4,7 +4,6 @@
 #include "base/FormatMessage.h"
 #include "base/Win1252.h"
 #include "persist/file/TFileReplacement.h"
-#include "persist/stream/TMemoryStream.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -31,7 +30,60 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// A file read as it is consumed; a failing read raises "Stream-Read-Fehler", as reading it
+// whole does.
+class TInputFile : public TFileStream {
+public:
+    using TFileStream::TFileStream;
+
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+        for (;;) {
+            const ssize_t got = ::read(Handle(), buffer, static_cast<std::size_t>(count));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                RaiseReadError();
+            return got;
+        }
+    }
+};
+
 } // namespace
+
+TCommandInput::TCommandInput(std::string_view path) {
+    if (!IsStandard(path)) {
+        const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            m_file = std::make_unique<TInputFile>(fd);
+            m_ahead.emplace(*m_file);
+            return;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ReadWholeInput(path, m_whole);
+}
+
+TCommandInput::~TCommandInput() = default;
+
+TCommandOutput::TCommandOutput(std::string_view path) {
+    if (!IsStandard(path))
+        m_replacement.emplace(std::string(path));
+}
+
+TCommandOutput::~TCommandOutput() = default;
+
+TStream& TCommandOutput::Stream() {
+    return m_replacement ? m_replacement->Output() : m_whole;
+}
+
+void TCommandOutput::Commit() {
+    if (m_replacement)
+        m_replacement->Commit();
+    else
+        WriteStandardOutput(m_whole.View());
+}
 
 void ReadWholeInput(std::string_view path, TMemoryStream& into) {
     int fd = STDIN_FILENO;

@@ -1,16 +1,52 @@
 #pragma once
 // Input and output of the wkx commands. A file name "-" stands for standard input or
 // output; file names are the system's bytes (UTF-8), messages Windows-1252.
+#include "persist/file/TFileReplacement.h"
+#include "persist/stream/TMemoryStream.h"
+#include "persist/stream/TReadAhead.h"
+
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-
-class TMemoryStream;
 
 // Reads the whole file (or standard input) into the stream, from its start. A file that
 // cannot be opened raises EFOpenError "Datei %s kann nicht geöffnet werden"; a failing
 // read EReadError "Stream-Read-Fehler". Standard input that is a terminal raises
 // TUsageError: nobody types a gift list file, and waiting silently would look like a hang.
 void ReadWholeInput(std::string_view path, TMemoryStream& into);
+
+// The input of a command as a stream, from its start. A regular file is read as the
+// command consumes it, in large pieces, so that it is never held whole in memory; standard
+// input and anything else is read whole first, as ReadWholeInput reads it. Failures as
+// ReadWholeInput's, a failing read of a file when it happens.
+class TCommandInput {
+public:
+    explicit TCommandInput(std::string_view path);
+    ~TCommandInput();
+    TStream& Stream() { return m_ahead ? static_cast<TStream&>(*m_ahead) : m_whole; }
+
+private:
+    std::unique_ptr<TStream> m_file;
+    std::optional<TReadAhead> m_ahead;
+    TMemoryStream m_whole;
+};
+
+// The output of a command as a stream. A file's new content goes into its replacement as
+// the command writes it, and Commit puts it in place (nothing changes when the command
+// fails before); for standard output the content is collected and Commit writes it whole.
+// Failures as WriteWholeOutput's.
+class TCommandOutput {
+public:
+    explicit TCommandOutput(std::string_view path);
+    ~TCommandOutput();
+    TStream& Stream();
+    void Commit();
+
+private:
+    std::optional<TFileReplacement> m_replacement;
+    TMemoryStream m_whole;
+};
 
 // Writes the bytes to standard output, or replaces the file with them the way the
 // program replaces its gift list file, only when everything was written (so input and

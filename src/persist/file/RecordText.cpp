@@ -4,11 +4,18 @@
 #include "persist/notation/TextToStream.h"
 #include "persist/properties/PropertyStreaming.h"
 #include "persist/stream/TMemoryStream.h"
+#include "persist/stream/TReadAhead.h"
 
 void LoadRecordFromText(TStream& text, TComponent& root) {
     // The memory stream is released on every way out.
     TMemoryStream memory;
-    ConvertTextToStream(text, memory);
+    if (dynamic_cast<TMemoryView*>(&text) || dynamic_cast<TReadAhead*>(&text)) {
+        ConvertTextToStream(text, memory);
+    } else {
+        // A file is read in large pieces; on release it stands after the text read.
+        TReadAhead input(text);
+        ConvertTextToStream(input, memory);
+    }
     memory.SetPosition(0);
     LoadComponent(memory, root);
     memory.Clear();

@@ -340,7 +340,13 @@ void TPropertyReader::DeclareBinaryProperty(std::string_view name, const TBinary
     // Negative lengths fail; the length is checked against what can still follow
     // before anything is allocated.
     const std::int64_t length = m_reader.GetLength(1);
-    // The class's reader sees only the bytes of its own value.
+    // The class's reader sees only the bytes of its own value: in place when the record is
+    // in memory, else a copy.
+    if (const char* bytes = m_reader.GetRawInPlace(length)) {
+        TMemoryView data(bytes, length);
+        reader(data);
+        return;
+    }
     TMemoryStream data;
     data.SetSize(length);
     if (length > 0)

@@ -5,6 +5,7 @@
 #include "base/Messages.h"
 #include "base/Win1252.h"
 #include "persist/stream/TMemoryStream.h"
+#include "persist/stream/TMemoryView.h"
 #include "persist/stream/TStream.h"
 
 #include <algorithm>
@@ -215,6 +216,30 @@ void TWriter::PutDate(double value) {
 }
 
 void TWriter::PutBinary(const std::function<void(TStream&)>& producer) {
+    // Appending to a memory stream, the producer writes the bytes in place after the tag
+    // and a length field that is filled in afterwards; if it fails, the stream is cut back,
+    // so either way the stream ends up as if the bytes had been produced apart first.
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&m_stream)) {
+        FlushBuffer();
+        const std::int64_t start = memory->Position();
+        if (start >= 0 && start == memory->Size()) {
+            char header[5] = {static_cast<char>(TValueType::Binary)};
+            memory->WriteBuffer(header, sizeof header);
+            try {
+                producer(*memory);
+                const std::int64_t length = memory->Size() - start - 5;
+                if (memory->Position() != memory->Size() ||
+                    length > std::numeric_limits<std::int32_t>::max())
+                    RaiseWriteError();
+                StoreLittleEndian(reinterpret_cast<unsigned char*>(memory->Memory() + start + 1),
+                                  static_cast<std::int32_t>(length));
+            } catch (...) {
+                memory->SetSize(start);
+                throw;
+            }
+            return;
+        }
+    }
     TMemoryStream bytes;
     producer(bytes);
     std::int32_t length = LengthField(static_cast<std::size_t>(bytes.Size()));
@@ -272,6 +297,18 @@ void TReader::GetRaw(void* bytes, std::int64_t count) {
         target += chunk;
         count -= chunk;
     }
+}
+
+const char* TReader::GetRawInPlace(std::int64_t count) {
+    const auto* memory = dynamic_cast<const TMemoryView*>(&m_stream);
+    if (!memory)
+        return nullptr;
+    // The buffer holds a copy of the bytes just before the stream's position.
+    const std::int64_t at = m_stream.Position() - (m_bufferEnd - m_bufferPosition);
+    if (at < 0 || count < 0 || count > m_stream.Size() - at)
+        return nullptr;
+    SkipBytes(count);
+    return memory->Data() + at;
 }
 
 namespace {

@@ -106,6 +106,8 @@ public:
     void PutSingle(float value);
     void PutCurrency(std::int64_t count);
     void PutDate(double value);
+    // A binary value of the bytes that producer appends to the stream it is given (which
+    // need not be empty: it appends at the stream's end and does not look back).
     void PutBinary(const std::function<void(TStream&)>& producer);
     void PutListBegin();
     void PutListEnd();
@@ -142,6 +144,10 @@ public:
     void GetListBegin();
     void GetListEnd();
     void GetRaw(void* bytes, std::int64_t count);
+    // The next count bytes where the stream holds them, when it is a stream over memory:
+    // consumed, and valid while that memory is; null for any other stream (nothing consumed).
+    // The caller has checked that count bytes follow (GetLength).
+    const char* GetRawInPlace(std::int64_t count);
     void DiscardValue();
     void DiscardProperty();
     void DiscardSetBody();

@@ -23,20 +23,14 @@ TMemoryStream::~TMemoryStream() {
     std::free(m_memory);
 }
 
-std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
-    if (count <= 0 || m_position < 0 || m_position >= m_size)
-        return 0;
-    std::int64_t available = m_size - m_position;
-    if (count > available)
-        count = available;
-    std::memcpy(buffer, m_memory + m_position, static_cast<std::size_t>(count));
-    m_position += count;
-    return count;
-}
-
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
     if (count <= 0 || m_position < 0)
         return 0;
+    std::memcpy(Extend(count), buffer, static_cast<std::size_t>(count));
+    return count;
+}
+
+char* TMemoryStream::Extend(std::int64_t count) {
     std::int64_t end;
     if (__builtin_add_overflow(m_position, count, &end))
         RaiseMemoryStreamError();
@@ -48,28 +42,9 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
             std::memset(m_memory + m_size, 0, static_cast<std::size_t>(m_position - m_size));
         m_size = end;
     }
-    std::memcpy(m_memory + m_position, buffer, static_cast<std::size_t>(count));
+    char* at = m_memory + m_position;
     m_position = end;
-    return count;
-}
-
-std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-    std::int64_t base = 0;
-    switch (origin) {
-    case TSeekOrigin::Beginning:
-        base = 0;
-        break;
-    case TSeekOrigin::Current:
-        base = m_position;
-        break;
-    case TSeekOrigin::End:
-        base = m_size;
-        break;
-    }
-    std::int64_t position;
-    if (!__builtin_add_overflow(base, offset, &position))
-        m_position = position;
-    return m_position;
+    return at;
 }
 
 void TMemoryStream::SetSize(std::int64_t size) {
@@ -87,9 +62,11 @@ void TMemoryStream::SetSize(std::int64_t size) {
 void TMemoryStream::Clear() {
     std::free(m_memory);
     m_memory = nullptr;
+    m_bytes = nullptr;
     m_size = 0;
     m_position = 0;
     m_capacity = 0;
+    m_allocated = 0;
 }
 
 void TMemoryStream::SetCapacity(std::int64_t capacity) {
@@ -101,14 +78,34 @@ void TMemoryStream::SetCapacity(std::int64_t capacity) {
     if (capacity == 0) {
         std::free(m_memory);
         m_memory = nullptr;
+        m_bytes = nullptr;
         m_capacity = 0;
+        m_allocated = 0;
         return;
     }
     if (static_cast<std::uint64_t>(capacity) > std::numeric_limits<std::size_t>::max())
         RaiseMemoryStreamError();
-    void* memory = std::realloc(m_memory, static_cast<std::size_t>(capacity));
+    // The capacity is the stream's rule; the memory behind it grows at least by half each
+    // time, so that a stream written piece by piece is not copied over and over. Memory is
+    // asked for the larger amount first and, failing that, for the capacity alone.
+    std::int64_t allocation = capacity;
+    if (capacity > m_allocated) {
+        const std::int64_t ahead = m_allocated + m_allocated / 2;
+        if (ahead > capacity && static_cast<std::uint64_t>(ahead) <= std::numeric_limits<std::size_t>::max())
+            allocation = ahead;
+    } else if (capacity > m_allocated / 2) {
+        m_capacity = capacity; // shrinking a little keeps the memory
+        return;
+    }
+    void* memory = std::realloc(m_memory, static_cast<std::size_t>(allocation));
+    if (memory == nullptr && allocation != capacity) {
+        allocation = capacity;
+        memory = std::realloc(m_memory, static_cast<std::size_t>(allocation));
+    }
     if (memory == nullptr)
         RaiseMemoryStreamError();
     m_memory = static_cast<char*>(memory);
+    m_bytes = m_memory;
     m_capacity = capacity;
+    m_allocated = allocation;
 }

@@ -2,29 +2,29 @@
 // A growable byte buffer with a size and a position. Its capacity grows in steps of
 // 8192 bytes; when memory for a larger capacity is not available a write raises
 // EStreamError "Expandieren des Speicher-Stream wegen Speichermangel nicht möglich".
-#include "persist/stream/TStream.h"
+// The memory behind the capacity grows geometrically.
+#include "persist/stream/TMemoryView.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-class TMemoryStream : public TStream {
+class TMemoryStream : public TMemoryView {
 public:
     TMemoryStream() = default;
     ~TMemoryStream() override;
-    TMemoryStream(const TMemoryStream&) = delete;
-    TMemoryStream& operator=(const TMemoryStream&) = delete;
 
-    std::int64_t Read(void* buffer, std::int64_t count) override;
     std::int64_t Write(const void* buffer, std::int64_t count) override;
-    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
-    std::int64_t Size() override { return m_size; }
 
     // Sets the size, growing the capacity as needed; the position is kept unless it
     // lies beyond the new size.
     void SetSize(std::int64_t size);
     // Releases the memory; size and position become 0.
     void Clear();
+    // Makes room for count (> 0) bytes at the position as a write of them would (failing the
+    // same way), moves the position past them and returns where they go: the caller fills
+    // them in place. The position must not be negative.
+    char* Extend(std::int64_t count);
 
     const char* Memory() const { return m_memory; }
     char* Memory() { return m_memory; }
@@ -34,8 +34,7 @@ public:
 private:
     void SetCapacity(std::int64_t capacity);
 
-    char* m_memory = nullptr;
-    std::int64_t m_size = 0;
-    std::int64_t m_position = 0;
+    char* m_memory = nullptr; // the bytes of the view, owned
     std::int64_t m_capacity = 0;
+    std::int64_t m_allocated = 0; // the memory's size, at least the capacity
 };

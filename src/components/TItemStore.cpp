@@ -1,0 +1,212 @@
+#include "components/TItemStore.h"
+
+#include <cstring>
+#include <new>
+
+// A record, all numbers in the host's order (it never leaves memory):
+//   flags (kHasNumbers, kHasImages), the sub-item count as a length,
+//   [the four numbers, 4 bytes each], [one 4-byte image index per sub-item],
+//   then the caption and every sub-item text: its length, its bytes.
+
+namespace {
+
+constexpr unsigned char kHasNumbers = 1;
+constexpr unsigned char kHasImages = 2;
+constexpr std::size_t kNumbersSize = 4 * sizeof(std::int32_t);
+// Records are taken from blocks of this size; a larger record gets a block of its own.
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+std::size_t LengthSize(std::uint32_t value) {
+    std::size_t size = 1;
+    while (value >= 0x80) {
+        value >>= 7;
+        ++size;
+    }
+    return size;
+}
+
+unsigned char* WriteLength(unsigned char* at, std::uint32_t value) {
+    while (value >= 0x80) {
+        *at++ = static_cast<unsigned char>(value | 0x80);
+        value >>= 7;
+    }
+    *at++ = static_cast<unsigned char>(value);
+    return at;
+}
+
+std::int32_t LoadInt32(const unsigned char* at) {
+    std::int32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+bool AllImagesDefault(std::span<const std::int32_t> images) {
+    return std::all_of(images.begin(), images.end(), [](std::int32_t image) { return image == -1; });
+}
+
+} // namespace
+
+// ---- TItemView ----
+
+TItemView::TItemView(const unsigned char* record) : m_record(record) {
+    const unsigned char flags = record[0];
+    const unsigned char* p = record + 1;
+    m_subItemCount = ReadLength(p);
+    m_numbers = flags & kHasNumbers ? p : nullptr;
+    if (m_numbers)
+        p += kNumbersSize;
+    m_images = flags & kHasImages ? p : nullptr;
+    if (m_images)
+        p += std::size_t{m_subItemCount} * sizeof(std::int32_t);
+    m_texts = p;
+}
+
+TItemNumbers TItemView::Numbers() const {
+    if (!m_numbers)
+        return {};
+    return {LoadInt32(m_numbers), LoadInt32(m_numbers + 4), LoadInt32(m_numbers + 8),
+            LoadInt32(m_numbers + 12)};
+}
+
+std::int32_t TItemView::SubItemImage(int k) const {
+    return m_images ? LoadInt32(m_images + std::size_t(k) * sizeof(std::int32_t)) : -1;
+}
+
+std::string_view TItemView::Text(int t) const {
+    const unsigned char* p = m_texts;
+    for (;;) {
+        const std::uint32_t length = ReadLength(p);
+        if (t-- == 0)
+            return {reinterpret_cast<const char*>(p), length};
+        p += length;
+    }
+}
+
+std::size_t TItemView::Size() const {
+    const unsigned char* p = m_texts;
+    for (std::uint32_t t = 0; t <= m_subItemCount; ++t)
+        p += ReadLength(p);
+    return static_cast<std::size_t>(p - m_record);
+}
+
+// ---- TItemStore ----
+
+TItemStore::TItemStore() = default;
+TItemStore::~TItemStore() = default;
+
+unsigned char* TItemStore::Allocate(std::size_t size) {
+    if (size > m_room) {
+        const std::size_t blockSize = std::max(size, kBlockSize);
+        m_blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize));
+        m_free = m_blocks.back().get();
+        m_room = blockSize;
+    }
+    unsigned char* at = m_free;
+    m_free += size;
+    m_room -= size;
+    return at;
+}
+
+unsigned char* TItemStore::Write(const TItemParts& parts) {
+    const auto subItemCount = static_cast<std::uint32_t>(parts.Texts.size() - 1);
+    const bool hasNumbers = parts.Numbers != TItemNumbers{};
+    const bool hasImages = !AllImagesDefault(parts.SubItemImages);
+    std::size_t size = 1 + LengthSize(subItemCount);
+    if (hasNumbers)
+        size += kNumbersSize;
+    if (hasImages)
+        size += std::size_t{subItemCount} * sizeof(std::int32_t);
+    for (std::string_view text : parts.Texts)
+        size += LengthSize(static_cast<std::uint32_t>(text.size())) + text.size();
+
+    unsigned char* record = Allocate(size);
+    unsigned char* at = record;
+    *at++ = static_cast<unsigned char>((hasNumbers ? kHasNumbers : 0) | (hasImages ? kHasImages : 0));
+    at = WriteLength(at, subItemCount);
+    if (hasNumbers) {
+        const std::int32_t numbers[4] = {parts.Numbers.ImageIndex, parts.Numbers.StateIndex,
+                                         parts.Numbers.OverlayIndex, parts.Numbers.Data};
+        std::memcpy(at, numbers, kNumbersSize);
+        at += kNumbersSize;
+    }
+    if (hasImages) {
+        std::memcpy(at, parts.SubItemImages.data(), parts.SubItemImages.size_bytes());
+        at += parts.SubItemImages.size_bytes();
+    }
+    for (std::string_view text : parts.Texts) {
+        at = WriteLength(at, static_cast<std::uint32_t>(text.size()));
+        if (!text.empty())
+            std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    }
+    m_liveBytes += size;
+    return record;
+}
+
+void TItemStore::Append(const TItemParts& parts) {
+    m_records.push_back(nullptr);
+    try {
+        m_records.back() = Write(parts);
+    } catch (...) {
+        m_records.pop_back();
+        throw;
+    }
+}
+
+void TItemStore::Replace(int index, const TItemParts& parts) {
+    const unsigned char*& slot = m_records[static_cast<std::size_t>(index)];
+    // The parts may be views of the old record: it stays where it is until a compaction,
+    // which comes only after the new record is complete.
+    const std::size_t oldSize = TItemView(slot).Size();
+    slot = Write(parts);
+    m_liveBytes -= oldSize;
+    m_garbageBytes += oldSize;
+    CompactIfWasteful();
+}
+
+void TItemStore::Erase(int index) {
+    const auto at = m_records.begin() + index;
+    const std::size_t size = TItemView(*at).Size();
+    m_records.erase(at);
+    m_liveBytes -= size;
+    m_garbageBytes += size;
+    CompactIfWasteful();
+}
+
+void TItemStore::Clear() {
+    m_records.clear();
+    m_records.shrink_to_fit();
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+    m_free = nullptr;
+    m_room = 0;
+    m_liveBytes = 0;
+    m_garbageBytes = 0;
+}
+
+// Amortized: a compaction copies the live bytes only after at least as many bytes of
+// garbage have been left, and never for less than a block of garbage. The live records go
+// into one new block; without the memory for it the garbage simply stays.
+void TItemStore::CompactIfWasteful() {
+    if (m_garbageBytes < kBlockSize || m_garbageBytes < m_liveBytes)
+        return;
+    std::unique_ptr<unsigned char[]> block;
+    try {
+        block = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(m_liveBytes, 1));
+        m_blocks.reserve(m_blocks.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    unsigned char* at = block.get();
+    for (const unsigned char*& record : m_records) {
+        const std::size_t size = TItemView(record).Size();
+        std::memcpy(at, record, size);
+        record = at;
+        at += size;
+    }
+    m_blocks.clear();
+    m_blocks.push_back(std::move(block));
+    m_free = nullptr;
+    m_room = 0;
+    m_garbageBytes = 0;
+}
