@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -16,6 +18,20 @@ namespace {
 class TCaptionDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The focus is shown around the whole row (by the view), not around one cell.
+    bool RowFocus = false;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!RowFocus || !(option.state & QStyle::State_HasFocus)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell = option;
+        cell.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, cell, index);
+    }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
@@ -36,17 +52,32 @@ QPalette WithoutHighlight(QPalette palette) {
 } // namespace
 
 TListViewWidget::TListViewWidget(TListView& list, QWidget* parent)
-    : QTreeView(parent), m_list(list), m_model(new TListViewModel(list, this)) {
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
+    : QTableView(parent), m_list(list), m_model(new TListViewModel(list, this)) {
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setTextElideMode(Qt::ElideRight);
-    setItemDelegate(new TCaptionDelegate(this));
+    m_delegate = new TCaptionDelegate(this);
+    setItemDelegate(m_delegate);
     setModel(m_model);
 
+    // Rows have one height and no header of their own.
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(0);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(RowHeight());
+
     QHeaderView* h = header();
+    // A click on a column header selects nothing and is not shown.
+    disconnect(h, &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(h, &QHeaderView::sectionEntered, this, nullptr);
+    h->setHighlightSections(false);
     h->setStretchLastSection(false);
     h->setSectionsMovable(false);
     h->setSectionsClickable(true);
@@ -141,7 +172,7 @@ void TListViewWidget::ApplySettings() {
     header()->setVisible(m_list.ShowColumnHeaders());
     // Only the report view exists here; the other view styles are shown as a report.
     setSelectionBehavior(m_list.RowSelect() ? SelectRows : SelectItems);
-    setAllColumnsShowFocus(m_list.RowSelect());
+    static_cast<TCaptionDelegate*>(m_delegate)->RowFocus = m_list.RowSelect();
     setEditTriggers(m_list.ReadOnly() ? NoEditTriggers : SelectedClicked);
     viewport()->update();
 }
@@ -204,45 +235,110 @@ bool TListViewWidget::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     }
-    return QTreeView::eventFilter(watched, event);
+    return QTableView::eventFilter(watched, event);
 }
 
-void TListViewWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const {
+int TListViewWidget::RowHeight() const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+}
+
+void TListViewWidget::initViewItemOption(QStyleOptionViewItem* option) const {
+    QTableView::initViewItemOption(option);
     // The selection stays while the list lacks the focus, but it is not drawn then.
-    if (m_list.HideSelection() && !hasFocus()) {
-        QStyleOptionViewItem plain = option;
-        plain.palette = WithoutHighlight(option.palette);
-        QTreeView::drawRow(painter, plain, index);
-    } else {
-        QTreeView::drawRow(painter, option, index);
+    if (m_list.HideSelection() && !hasFocus())
+        option->palette = WithoutHighlight(option->palette);
+}
+
+void TListViewWidget::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    // With whole rows selected, the focus goes around the current row, across all columns.
+    const QModelIndex current = currentIndex();
+    if (m_list.RowSelect() && current.isValid() && (hasFocus() || viewport()->hasFocus())) {
+        QStyleOptionViewItem row;
+        initViewItemOption(&row);
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(row);
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        const QPalette::ColorGroup group =
+            row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        focus.backgroundColor = row.palette.color(
+            group, selectionModel()->isRowSelected(current.row(), {}) ? QPalette::Highlight
+                                                                       : QPalette::Window);
+        focus.rect = QRect(-header()->offset(), rowViewportPosition(current.row()),
+                           header()->length(), rowHeight(current.row()));
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
-    if (m_list.GridLines()) {
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Mid));
-        const QRect r = option.rect;
-        painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    if (!m_list.GridLines() || model()->rowCount() == 0)
+        return;
+    // Each row's bottom across the view, and each column's right edge within the rows.
+    painter.setPen(palette().color(QPalette::Mid));
+    const int width = viewport()->width();
+    const int first = std::max(rowAt(event->rect().top()), 0);
+    int last = rowAt(event->rect().bottom());
+    if (last < 0)
+        last = model()->rowCount() - 1;
+    for (int row = first; row <= last; ++row) {
+        const int top = rowViewportPosition(row);
+        const int bottom = top + rowHeight(row) - 1;
+        painter.drawLine(0, bottom, width - 1, bottom);
         for (int i = 0; i < header()->count(); ++i) {
             const int x = header()->sectionViewportPosition(i) + header()->sectionSize(i) - 1;
-            painter->drawLine(x, r.top(), x, r.bottom());
+            painter.drawLine(x, top, x, bottom);
         }
-        painter->restore();
     }
+}
+
+QModelIndex TListViewWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const int rows = model()->rowCount();
+    const int column = std::max(currentIndex().column(), 0);
+    switch (action) {
+    case MoveHome:
+        // Home and End go to the first and the last entry, as in a list.
+        return rows > 0 ? model()->index(0, column) : QModelIndex();
+    case MoveEnd:
+        return rows > 0 ? model()->index(rows - 1, column) : QModelIndex();
+    case MoveLeft:
+    case MoveRight:
+        // With whole rows selected, left and right scroll the columns.
+        if (selectionBehavior() == SelectRows) {
+            QScrollBar* bar = horizontalScrollBar();
+            bar->setValue(bar->value() + (action == MoveLeft ? -1 : 1) * bar->singleStep());
+            return currentIndex();
+        }
+        break;
+    default:
+        break;
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void TListViewWidget::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    // The focus is drawn around whole rows: both rows are drawn anew.
+    for (const QModelIndex& index : {previous, current})
+        if (index.isValid())
+            viewport()->update(
+                QRect(0, rowViewportPosition(index.row()), viewport()->width(), rowHeight(index.row())));
 }
 
 void TListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTreeView::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
     // The list's own double-click slot: a record can detach the command from it.
     if (event->button() == Qt::LeftButton)
         RunHandler([this] { m_list.DblClick(); });
 }
 
 void TListViewWidget::focusInEvent(QFocusEvent* event) {
-    QTreeView::focusInEvent(event);
+    QTableView::focusInEvent(event);
     viewport()->update();
 }
 
 void TListViewWidget::focusOutEvent(QFocusEvent* event) {
-    QTreeView::focusOutEvent(event);
+    QTableView::focusOutEvent(event);
     viewport()->update();
 }

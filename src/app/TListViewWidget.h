@@ -1,25 +1,34 @@
 #pragma once
-// The Qt view of a TListView in report style: a QTreeView over a TListViewModel. The
-// control holds the entries, the selection, the settings and each column's held width;
-// only a user's finished divider drag or divider double-click changes a held width.
-#include <QTreeView>
+// The Qt view of a TListView in report style: a QTableView over a TListViewModel, made to
+// look and act as a report list (no row header, no grid unless asked, rows of one height,
+// Home and End to the first and last entry). A table lays out nothing per row, so a list
+// of a million entries shows and changes as fast as a short one. The control holds the
+// entries, the selection, the settings and each column's held width; only a user's
+// finished divider drag or divider double-click changes a held width.
+#include <QTableView>
 
 #include <set>
 #include <vector>
 
+class QStyledItemDelegate;
 class TListView;
 class TListViewModel;
 
-class TListViewWidget : public QTreeView {
+class TListViewWidget : public QTableView {
     Q_OBJECT
 
 public:
     explicit TListViewWidget(TListView& list, QWidget* parent = nullptr);
     ~TListViewWidget() override;
 
+    // The column header.
+    QHeaderView* header() const { return horizontalHeader(); }
+
 protected:
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) const override;
+    void initViewItemOption(QStyleOptionViewItem* option) const override;
+    void paintEvent(QPaintEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -35,9 +44,12 @@ private:
     void SectionHandleDoubleClicked(int index);
     void SaveShownWidths();
     void RestoreShownWidths();
+    // The height of every row: that of one line of text in an item, as the style gives it.
+    int RowHeight() const;
 
     TListView& m_list;
     TListViewModel* m_model;
+    QStyledItemDelegate* m_delegate;
     bool m_applying = false; // the view itself is resizing sections or selecting
     bool m_headerPressed = false;
     std::set<int> m_userResized; // sections the user is dragging

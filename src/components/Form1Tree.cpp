@@ -4,6 +4,8 @@
 #include "components/TGift.h"
 #include "numtext/NumberText.h"
 
+#include <cmath>
+
 namespace {
 constexpr std::string_view kDblClickHandler = "ListView1DblClick";
 }
@@ -43,8 +45,10 @@ void TForm1Tree::UpdateTotal() {
 }
 
 void TForm1Tree::UpdateTotal(char separator) {
-    // The sum stays in extended precision; the environment is set up once for all prices
-    // and checked after every addition, so an overflow fails at the entry that caused it.
+    // The sum stays in extended precision; the environment is set up once for all prices.
+    // An addition that overflows or is invalid leaves a sum that is no finite number (all
+    // exceptions are masked, rounding is to nearest), and only then are the flags read, so
+    // the failure comes at the entry that caused it.
     TFloatEnvironment environment;
     long double sum = 0;
     const int count = ListView1.ItemCount();
@@ -54,7 +58,8 @@ void TForm1Tree::UpdateTotal(char separator) {
         if (!TryParseNumberIn(environment, price, separator, value))
             RaiseInvalidFloat(price);
         sum += value;
-        environment.CheckResult(sum);
+        if (!std::isfinite(sum))
+            environment.CheckResult(sum);
     }
     SetLabel1Caption("= " + FormatNumber(sum, separator) + " DM");
 }

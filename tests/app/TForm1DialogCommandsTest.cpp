@@ -35,7 +35,7 @@ private:
         return RunModal(
             *m_form2,
             [this, row, column] {
-                QTreeView* view = m_form1->ListView1;
+                QAbstractItemView* view = m_form1->ListView1;
                 const QRect rect = view->visualRect(view->model()->index(row, column));
                 QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
             },
@@ -239,7 +239,7 @@ private slots:
         QFETCH(bool, byMouse);
         AppendRow(List(), {"Buch", "Anna", "Ja", "Laden", "rot", "12"});
         TBoxAnswerer answerer;
-        QTreeView* view = m_form1->ListView1;
+        QAbstractItemView* view = m_form1->ListView1;
         const QPoint belowRows(20, view->viewport()->height() - 5);
         QVERIFY(!view->indexAt(belowRows).isValid());
         const TModalRun run = RunModal(
