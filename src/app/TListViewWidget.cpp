@@ -64,14 +64,15 @@ TListViewWidget::TListViewWidget(TListView& list, QWidget* parent)
     setTextElideMode(Qt::ElideRight);
     m_delegate = new TCaptionDelegate(this);
     setItemDelegate(m_delegate);
-    setModel(m_model);
 
-    // Rows have one height and no header of their own.
+    // Rows have one height and no header of their own; set before the rows exist, so that
+    // no row is resized one by one.
     QHeaderView* rows = verticalHeader();
     rows->hide();
     rows->setMinimumSectionSize(0);
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(RowHeight());
+    setModel(m_model);
 
     QHeaderView* h = header();
     // A click on a column header selects nothing and is not shown.

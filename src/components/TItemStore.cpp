@@ -1,5 +1,7 @@
 #include "components/TItemStore.h"
 
+#include "base/MemoryAdvice.h"
+
 #include <cstring>
 #include <new>
 
@@ -13,8 +15,10 @@ namespace {
 constexpr unsigned char kHasNumbers = 1;
 constexpr unsigned char kHasImages = 2;
 constexpr std::size_t kNumbersSize = 4 * sizeof(std::int32_t);
-// Records are taken from blocks of this size; a larger record gets a block of its own.
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+// Records are taken from blocks that double from the first size to the largest; a larger
+// record gets a block of its own. Blocks of the largest size ask for large pages.
+constexpr std::size_t kFirstBlockSize = std::size_t{64} << 10;
+constexpr std::size_t kBlockSize = std::size_t{4} << 20;
 
 std::size_t LengthSize(std::uint32_t value) {
     std::size_t size = 1;
@@ -96,10 +100,15 @@ TItemStore::~TItemStore() = default;
 
 unsigned char* TItemStore::Allocate(std::size_t size) {
     if (size > m_room) {
-        const std::size_t blockSize = std::max(size, kBlockSize);
+        const std::size_t next =
+            std::min(kBlockSize, kFirstBlockSize << std::min<std::size_t>(m_blocks.size(), 16));
+        const std::size_t blockSize = std::max(size, next);
+        m_blocks.reserve(m_blocks.size() + 1);
         m_blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize));
         m_free = m_blocks.back().get();
         m_room = blockSize;
+        if (blockSize >= kBlockSize)
+            AdviseLargePages(m_free, blockSize);
     }
     unsigned char* at = m_free;
     m_free += size;

@@ -1,5 +1,7 @@
 #include "persist/file/RecordText.h"
 
+#include "base/MemoryAdvice.h"
+
 #include "persist/notation/StreamToText.h"
 #include "persist/notation/TextToStream.h"
 #include "persist/properties/PropertyStreaming.h"
@@ -19,6 +21,8 @@ void LoadRecordFromText(TStream& text, TComponent& root) {
     memory.SetPosition(0);
     LoadComponent(memory, root);
     memory.Clear();
+    // The reading released far more than it keeps: the heap gives the rest back.
+    ReleaseFreeMemory();
 }
 
 void SaveRecordAsText(TComponent& root, TStream& out) {

@@ -92,6 +92,57 @@ bool CopyFileTo(int sourceFd, const std::string& destination, mode_t mode) {
     return true;
 }
 
+// The new content on its way to the temporary file: collected into large pieces, each
+// written at once and sent on to the disk right away, so that the flush before the rename
+// finds little left to do. A failing write is reported by the write that meets it, or by
+// Flush.
+class TReplacementOutput : public TFileStream {
+public:
+    static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+    explicit TReplacementOutput(int fd) : TFileStream(fd) { m_piece.reserve(kPieceSize); }
+
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        if (count <= 0 || m_failed)
+            return 0;
+        if (m_piece.size() + static_cast<std::size_t>(count) > kPieceSize && !Flush())
+            return 0;
+        const auto* bytes = static_cast<const char*>(buffer);
+        if (static_cast<std::size_t>(count) >= kPieceSize)
+            return WriteThrough(bytes, count) ? count : 0;
+        m_piece.insert(m_piece.end(), bytes, bytes + count);
+        return count;
+    }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        if (!Flush())
+            return -1;
+        return TFileStream::Seek(offset, origin);
+    }
+
+    // Writes what is collected; false when that fails (then every later write fails too).
+    bool Flush() {
+        if (m_piece.empty() || m_failed)
+            return !m_failed;
+        const bool written = WriteThrough(m_piece.data(), static_cast<std::int64_t>(m_piece.size()));
+        m_piece.clear();
+        return written;
+    }
+
+private:
+    bool WriteThrough(const char* bytes, std::int64_t count) {
+        m_failed = TFileStream::Write(bytes, count) != count;
+        if (!m_failed) {
+            StartWriteback(Handle(), m_written, count);
+            m_written += count;
+        }
+        return !m_failed;
+    }
+
+    std::vector<char> m_piece;
+    std::int64_t m_written = 0;
+    bool m_failed = false;
+};
+
 void SyncFolder(const std::string& folder) {
     // Best effort: the rename is done, and some file systems cannot flush a folder.
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -102,6 +153,10 @@ void SyncFolder(const std::string& folder) {
 }
 
 } // namespace
+
+void StartWriteback(int fd, std::int64_t offset, std::int64_t length) {
+    ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
 
 TFileIdentity TFileIdentity::Of(const struct stat& info) {
     TFileIdentity identity;
@@ -185,7 +240,7 @@ TFileReplacement::TFileReplacement(const std::string& path)
         int outFd = ::fcntl(m_tempFd, F_DUPFD_CLOEXEC, 0);
         if (outFd < 0)
             RaiseCreate();
-        m_output = std::make_unique<TFileStream>(outFd);
+        m_output = std::make_unique<TReplacementOutput>(outFd);
     } catch (...) {
         Release();
         throw;
@@ -237,7 +292,8 @@ void TFileReplacement::KeepFile(int fd) {
 }
 
 TFileIdentity TFileReplacement::Commit() {
-    if (::fsync(m_tempFd) != 0 || !m_output->Close())
+    if (!static_cast<TReplacementOutput&>(*m_output).Flush() || ::fsync(m_tempFd) != 0 ||
+        !m_output->Close())
         RaiseWriteError();
     struct stat written;
     if (::fstat(m_tempFd, &written) != 0)

@@ -25,6 +25,9 @@ struct TFileIdentity {
     friend bool operator==(const TFileIdentity& a, const TFileIdentity& b);
 };
 
+// Starts writing a range of a file's bytes to the disk without waiting for it. Best effort.
+void StartWriteback(int fd, std::int64_t offset, std::int64_t length);
+
 // The file that writing to path replaces: the target of a symbolic link (a relative link
 // is resolved against the link's folder), else path itself.
 std::string ReplacementTarget(const std::string& path);

@@ -1,6 +1,7 @@
 #include "persist/stream/TMemoryStream.h"
 
 #include "base/Failures.h"
+#include "base/MemoryAdvice.h"
 #include "base/Messages.h"
 
 #include <cstdlib>
@@ -12,6 +13,8 @@ namespace {
 // Capacity grows in whole steps, so that a stream written byte by byte reallocates
 // only once per step.
 constexpr std::int64_t kMemoryDelta = 8192;
+// From this size on, the memory is asked to be backed by large pages.
+constexpr std::int64_t kLargeAllocation = std::int64_t{4} << 20;
 
 [[noreturn]] void RaiseMemoryStreamError() {
     throw EStreamError(std::string(Msg::MemoryStreamError));
@@ -104,6 +107,8 @@ void TMemoryStream::SetCapacity(std::int64_t capacity) {
     }
     if (memory == nullptr)
         RaiseMemoryStreamError();
+    if (allocation >= kLargeAllocation && allocation > m_allocated)
+        AdviseLargePages(memory, static_cast<std::size_t>(allocation));
     m_memory = static_cast<char*>(memory);
     m_bytes = m_memory;
     m_capacity = capacity;
