@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "base/Win1252.h"
+#include "numtext/NumberText.h"
 
 bool IsPathArgument(const std::string& argument) {
     return !argument.empty() && (argument[0] != '-' || argument == "-");
@@ -12,6 +13,11 @@ char DecimalArgument(const std::string& argument) {
     if (bytes.size() != 1 || bytes[0] == '\0')
         throw TUsageError();
     return bytes[0];
+}
+
+char DecimalSeparatorOr(const std::optional<char>& decimal) {
+    LoadNumberFormat();
+    return decimal.value_or(NumberFormat.DecimalSeparator);
 }
 
 char SeparatorArgument(const std::string& argument) {

@@ -5,7 +5,6 @@
 
 #include "components/Form1Tree.h"
 #include "core/GiftExport.h"
-#include "numtext/NumberText.h"
 
 #include <optional>
 
@@ -32,12 +31,11 @@ int RunExport(const TArguments& arguments) {
     const bool json = format == "json";
     if (paths.empty() || (json && separator))
         throw TUsageError();
-    LoadNumberFormat();
 
     TForm1Tree form;
     LoadGiftListInput(paths[0], form);
     const std::string out =
-        json ? ExportJson(form.ListView1, decimal.value_or(NumberFormat.DecimalSeparator))
+        json ? ExportJson(form.ListView1, DecimalSeparatorOr(decimal))
              : ExportCsv(form.ListView1, separator.value_or(','));
     WriteWholeOutput(paths.size() > 1 ? paths[1] : "-", out);
     return kExitSuccess;

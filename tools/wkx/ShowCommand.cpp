@@ -28,8 +28,7 @@ int RunShow(const TArguments& arguments) {
     }
     if (!path)
         throw TUsageError();
-    LoadNumberFormat();
-    const char separator = decimal.value_or(NumberFormat.DecimalSeparator);
+    const char separator = DecimalSeparatorOr(decimal);
 
     TMemoryStream input;
     ReadWholeInput(*path, input); // a missing file is the tool's failure, not an empty list

@@ -7,7 +7,6 @@
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "core/GiftSummary.h"
-#include "numtext/NumberText.h"
 
 #include <optional>
 
@@ -34,8 +33,7 @@ int RunSummary(const TArguments& arguments) {
     }
     if (!path)
         throw TUsageError();
-    LoadNumberFormat();
-    const char separator = decimal.value_or(NumberFormat.DecimalSeparator);
+    const char separator = DecimalSeparatorOr(decimal);
 
     TForm1Tree form;
     LoadGiftListInput(*path, form);
