@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (!salvage.Usable)
         return 0;
-    TFuzzInput output(reinterpret_cast<const std::uint8_t*>(salvage.Output.data()), salvage.Output.size());
+    TFuzzInput output(reinterpret_cast<const std::uint8_t*>(salvage.Output.data()),
+                      salvage.Output.size());
     TForm1Tree tree;
     if (!Completes([&] { LoadRecordFromText(output, tree.ListView1); }) ||
         tree.ListView1.ItemCount() != salvage.Gifts)

@@ -9,9 +9,9 @@
 class TListView;
 
 struct TLenientItemBlock {
-    bool HeaderCut = false;  // fewer than 8 bytes: not even Size and Count
-    std::int32_t Count = 0;  // the number of entries the block names
-    int EntriesRead = 0;     // the complete entries appended to the list
+    bool HeaderCut = false; // fewer than 8 bytes: not even Size and Count
+    std::int32_t Count = 0; // the number of entries the block names
+    int EntriesRead = 0;    // the complete entries appended to the list
     // Where the first entry that was not read begins in the block (when EntriesRead is
     // below Count).
     std::int64_t StopOffset = 0;

@@ -106,7 +106,8 @@ TEST(LenientItemBlock, ACutBlockGivesExactlyTheEntriesThatAreWhole) {
             }
             ExpectSameEntries(list, expected, whole);
             if (cut >= 8 && whole < 5) {
-                EXPECT_EQ(result.StopOffset, whole == 0 ? 8 : static_cast<std::int64_t>(ends[whole - 1]));
+                EXPECT_EQ(result.StopOffset,
+                          whole == 0 ? 8 : static_cast<std::int64_t>(ends[whole - 1]));
             }
         } else {
             // Cut inside the image section: the images that are there are taken.

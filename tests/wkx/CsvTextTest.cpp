@@ -1,5 +1,5 @@
-#include "base/Failures.h"
 #include "core/CsvText.h"
+#include "base/Failures.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +61,16 @@ TEST(CsvText, ReadsRecordsWithTheirLines) {
         {"CR alone", "a\rb\r", ',', {{"a"}, {"b"}}, {1, 2}},
         {"empty lines are no records", "\r\na\n\n\nb\r\n\r\n", ',', {{"a"}, {"b"}}, {2, 5}},
         {"empty fields", ",,\r\n,", ',', {{"", "", ""}, {"", ""}}, {1, 2}},
-        {"quoted separator, quote and line ends", "\"a,\"\"b\"\"\r\nc\",d\r\ne", ',',
-         {{"a,\"b\"\r\nc", "d"}, {"e"}}, {1, 3}},
-        {"a quoted field over lines", "x\t\"1\n2\n3\"\ty\nz", '\t', {{"x", "1\n2\n3", "y"}, {"z"}}, {1, 4}},
+        {"quoted separator, quote and line ends",
+         "\"a,\"\"b\"\"\r\nc\",d\r\ne",
+         ',',
+         {{"a,\"b\"\r\nc", "d"}, {"e"}},
+         {1, 3}},
+        {"a quoted field over lines",
+         "x\t\"1\n2\n3\"\ty\nz",
+         '\t',
+         {{"x", "1\n2\n3", "y"}, {"z"}},
+         {1, 4}},
         {"a quote inside an unquoted field", "5\" Disk,b", ',', {{"5\" Disk", "b"}}, {1}},
         {"blanks are kept", " a , b ", ',', {{" a ", " b "}}, {1}},
         {"empty quoted field", "\"\",x", ',', {{"", "x"}}, {1}},
@@ -91,8 +98,10 @@ TEST(CsvText, MalformedTextFailsWithItsLine) {
     } cases[] = {
         {"a,b\r\nc,\"offen\r\nweiter\r\n", "Zeile 2: Anf\xFChrungszeichen nicht geschlossen"},
         {"\"", "Zeile 1: Anf\xFChrungszeichen nicht geschlossen"},
-        {"a\n\"x\"y,z", "Zeile 2: Nach dem schlie\xDF" "enden Anf\xFChrungszeichen fehlt das Trennzeichen"},
-        {"\"a\nb\" c", "Zeile 2: Nach dem schlie\xDF" "enden Anf\xFChrungszeichen fehlt das Trennzeichen"},
+        {"a\n\"x\"y,z", "Zeile 2: Nach dem schlie\xDF"
+                        "enden Anf\xFChrungszeichen fehlt das Trennzeichen"},
+        {"\"a\nb\" c", "Zeile 2: Nach dem schlie\xDF"
+                       "enden Anf\xFChrungszeichen fehlt das Trennzeichen"},
     };
     for (const auto& c : cases) {
         try {

@@ -40,19 +40,21 @@ TEST(GiftExport, CsvWithBothSeparators) {
                   "Schal;Ben;Nein;Markt;rot;8\r\n");
     // Every character that needs quotes, umlauts in UTF-8, and an empty "Schon besorgt" in
     // quotes, which the import keeps empty.
-    EXPECT_EQ(Csv({{"a;b", "\"x\"", "", "zwei\r\nZeilen", "\xC4rger\x80", "cr\r"}}, ';'),
+    EXPECT_EQ(
+        Csv({{"a;b", "\"x\"", "", "zwei\r\nZeilen", "\xC4rger\x80", "cr\r"}}, ';'),
+        std::string(kBom) +
+            "Geschenk;F\xC3\xBCr wen;Schon besorgt;Zu besorgen wo;Info;Preis\r\n"
+            "\"a;b\";\"\"\"x\"\"\";\"\";\"zwei\r\nZeilen\";\xC3\x84rger\xE2\x82\xAC;\"cr\r\"\r\n");
+    EXPECT_EQ(Csv({}, '\t'),
               std::string(kBom) +
-                  "Geschenk;F\xC3\xBCr wen;Schon besorgt;Zu besorgen wo;Info;Preis\r\n"
-                  "\"a;b\";\"\"\"x\"\"\";\"\";\"zwei\r\nZeilen\";\xC3\x84rger\xE2\x82\xAC;\"cr\r\"\r\n");
-    EXPECT_EQ(Csv({}, '\t'), std::string(kBom) +
-                                 "Geschenk\tF\xC3\xBCr wen\tSchon besorgt\tZu besorgen wo\tInfo\tPreis\r\n");
+                  "Geschenk\tF\xC3\xBCr wen\tSchon besorgt\tZu besorgen wo\tInfo\tPreis\r\n");
 }
 
 TEST(GiftExport, TheHeaderIsTheListsCaptionWhereTheImportKnowsIt) {
     TForm1Tree form;
-    form.ListView1.Column(1).SetCaption("PERSON");    // an alias of the same field: kept
+    form.ListView1.Column(1).SetCaption("PERSON");       // an alias of the same field: kept
     form.ListView1.Column(3).SetCaption("Empf\xE4nger"); // names no field: the designed caption
-    form.ListView1.Column(4).SetCaption("Preis");     // another field's name
+    form.ListView1.Column(4).SetCaption("Preis");        // another field's name
     AppendGift(form.ListView1, kWorkedExample[1]);
     EXPECT_EQ(ExportCsv(form.ListView1, ','),
               std::string(kBom) + "Geschenk,PERSON,Schon besorgt,Zu besorgen wo,Info,Preis\r\n"
@@ -79,7 +81,8 @@ TEST(GiftExport, JsonEscapesAndReadsTheAmountAsTheTotalDoes) {
         {"\"Zitat\" \\ Pfad", "\"\\\"Zitat\\\" \\\\ Pfad\""},
         {"\t\r\n\b\f", "\"\\t\\r\\n\\b\\f\""},
         {std::string("\x00\x01\x1F", 3), "\"\\u0000\\u0001\\u001f\""},
-        {"\xC4\xD6\xDC\xE4\xF6\xFC\xDF \x80 \x81 \x7F", "\"\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F \xE2\x82\xAC \xC2\x81 \x7F\""},
+        {"\xC4\xD6\xDC\xE4\xF6\xFC\xDF \x80 \x81 \x7F",
+         "\"\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F \xE2\x82\xAC \xC2\x81 \x7F\""},
     };
     for (const auto& s : strings) {
         const std::string json = Json({{.Info = s.text, .Price = "1"}});
@@ -115,9 +118,10 @@ TEST(GiftExport, TheCommandWritesTheFileOrNothing) {
     TWkxRun run = RunWkx({"export", "--separator", ";", file});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out, Csv(kWorkedExample, ';'));
-    EXPECT_EQ(RunWkx({"export", "--format", "csv", "--separator", "tab", file, (dir / "g.tsv").string()})
-                  .ExitCode,
-              0);
+    EXPECT_EQ(
+        RunWkx({"export", "--format", "csv", "--separator", "tab", file, (dir / "g.tsv").string()})
+            .ExitCode,
+        0);
     EXPECT_EQ(ReadFileBytes(dir / "g.tsv"), Csv(kWorkedExample, '\t'));
     run = RunWkx({"export", "--format", "json", "--decimal", ".", file});
     EXPECT_EQ(run.ExitCode, 0);
@@ -129,13 +133,12 @@ TEST(GiftExport, TheCommandWritesTheFileOrNothing) {
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
 
-    for (std::vector<std::string> usage :
-         {std::vector<std::string>{"export"},
-          {"export", "--format", "xml", file},
-          {"export", "--format", "json", "--separator", ";", file},
-          {"export", "--separator", ";;", file},
-          {"export", "--separator", "\"", file},
-          {"export", file, "a", "b"}})
+    for (std::vector<std::string> usage : {std::vector<std::string>{"export"},
+                                           {"export", "--format", "xml", file},
+                                           {"export", "--format", "json", "--separator", ";", file},
+                                           {"export", "--separator", ";;", file},
+                                           {"export", "--separator", "\"", file},
+                                           {"export", file, "a", "b"}})
         EXPECT_EQ(RunWkx(usage).ExitCode, 2);
 }
 

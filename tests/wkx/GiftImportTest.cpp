@@ -17,14 +17,18 @@ namespace {
 const std::string kHeader = "Geschenk;F\xFCr wen;Schon besorgt;Zu besorgen wo;Info;Preis\r\n";
 
 TEST(GiftImport, ReadsEachEncoding) {
-    const std::string win1252 = kHeader + "B\xFC" "cher;\xC4nne;Ja;Caf\xE9;\x80 5;12,50\r\n";
-    const std::vector<TGift> expected = {{"B\xFC" "cher", "\xC4nne", "Ja", "Caf\xE9", "\x80 5", "12,50"}};
+    const std::string win1252 = kHeader + "B\xFC"
+                                          "cher;\xC4nne;Ja;Caf\xE9;\x80 5;12,50\r\n";
+    const std::vector<TGift> expected = {{"B\xFC"
+                                          "cher",
+                                          "\xC4nne", "Ja", "Caf\xE9", "\x80 5", "12,50"}};
     EXPECT_EQ(ImportGifts(win1252, std::nullopt), expected);
     EXPECT_EQ(ImportGifts(Win1252ToUtf8(win1252), std::nullopt), expected);
     EXPECT_EQ(ImportGifts("\xEF\xBB\xBF" + Win1252ToUtf8(win1252), std::nullopt), expected);
     // One byte that is no UTF-8 makes the whole file Windows-1252.
     EXPECT_EQ(ImportGifts("Geschenk\n\xC3\xBC\n\xFC\n", std::nullopt),
-              (std::vector<TGift>{{.Name = "\xC3\xBC", .Bought = "Nein"}, {.Name = "\xFC", .Bought = "Nein"}}));
+              (std::vector<TGift>{{.Name = "\xC3\xBC", .Bought = "Nein"},
+                                  {.Name = "\xFC", .Bought = "Nein"}}));
 }
 
 TEST(GiftImport, FindsColumnsByTheirHeader) {
@@ -32,10 +36,12 @@ TEST(GiftImport, FindsColumnsByTheirHeader) {
         std::string header;
         TGiftField field;
     } aliases[] = {
-        {"Geschenk", TGiftField::Name},  {"NAME", TGiftField::Name},         {" gift ", TGiftField::Name},
-        {"f\xFCr WEN", TGiftField::ForWhom}, {"Person", TGiftField::ForWhom}, {"Schon besorgt", TGiftField::Bought},
-        {"gekauft", TGiftField::Bought}, {"Zu besorgen wo", TGiftField::Where}, {"Laden", TGiftField::Where},
-        {"info", TGiftField::Info},      {"Notiz", TGiftField::Info},        {"PREIS", TGiftField::Price},
+        {"Geschenk", TGiftField::Name},  {"NAME", TGiftField::Name},
+        {" gift ", TGiftField::Name},    {"f\xFCr WEN", TGiftField::ForWhom},
+        {"Person", TGiftField::ForWhom}, {"Schon besorgt", TGiftField::Bought},
+        {"gekauft", TGiftField::Bought}, {"Zu besorgen wo", TGiftField::Where},
+        {"Laden", TGiftField::Where},    {"info", TGiftField::Info},
+        {"Notiz", TGiftField::Info},     {"PREIS", TGiftField::Price},
     };
     for (const auto& a : aliases) {
         const std::vector<TGift> gifts =
@@ -47,8 +53,9 @@ TEST(GiftImport, FindsColumnsByTheirHeader) {
     }
     // The columns in another order; a missing column and a missing cell give empty texts
     // ("Nein" for bought); a second column of a field and unknown ones are ignored.
-    EXPECT_EQ(ImportGifts("Preis;Laden;Name;Preis;Egal\n3;Markt;Tee;4;x\n9\n", std::nullopt),
-              (std::vector<TGift>{{"Tee", "", "Nein", "Markt", "", "3"}, {"", "", "Nein", "", "", "9"}}));
+    EXPECT_EQ(
+        ImportGifts("Preis;Laden;Name;Preis;Egal\n3;Markt;Tee;4;x\n9\n", std::nullopt),
+        (std::vector<TGift>{{"Tee", "", "Nein", "Markt", "", "3"}, {"", "", "Nein", "", "", "9"}}));
 }
 
 TEST(GiftImport, BoughtIsWrittenJaOrNein) {
@@ -56,13 +63,28 @@ TEST(GiftImport, BoughtIsWrittenJaOrNein) {
         std::string cell;
         std::string bought;
     } cases[] = {
-        {"Ja", "Ja"},       {"ja", "Ja"},     {" JA ", "Ja"},   {"true", "Ja"},   {"TRUE", "Ja"},
-        {"1", "Ja"},        {"x", "Ja"},      {"X", "Ja"},      {"Nein", "Nein"}, {"nein", "Nein"},
-        {"False", "Nein"},  {"0", "Nein"},    {"", "Nein"},     {"  ", "Nein"},   {"\"\"", ""},
-        {"\"x\"", "Ja"},    {"vielleicht", "vielleicht"},       {"Ja!", "Ja!"},
+        {"Ja", "Ja"},
+        {"ja", "Ja"},
+        {" JA ", "Ja"},
+        {"true", "Ja"},
+        {"TRUE", "Ja"},
+        {"1", "Ja"},
+        {"x", "Ja"},
+        {"X", "Ja"},
+        {"Nein", "Nein"},
+        {"nein", "Nein"},
+        {"False", "Nein"},
+        {"0", "Nein"},
+        {"", "Nein"},
+        {"  ", "Nein"},
+        {"\"\"", ""},
+        {"\"x\"", "Ja"},
+        {"vielleicht", "vielleicht"},
+        {"Ja!", "Ja!"},
     };
     for (const auto& c : cases) {
-        const std::vector<TGift> gifts = ImportGifts("Geschenk,Gekauft\r\nBuch," + c.cell + "\r\n", ',');
+        const std::vector<TGift> gifts =
+            ImportGifts("Geschenk,Gekauft\r\nBuch," + c.cell + "\r\n", ',');
         ASSERT_EQ(gifts.size(), 1u) << c.cell;
         EXPECT_EQ(gifts[0].Bought, c.bought) << c.cell;
     }
@@ -84,7 +106,8 @@ TEST(GiftImport, FailuresNameTheLine) {
          "Zeile 3: Text l\xE4nger als 255 Zeichen (Spalte Notiz)"},
         {"too long in Windows-1252", "Geschenk\n\xFC" + longText.substr(1) + "\n",
          "Zeile 2: Text l\xE4nger als 255 Zeichen (Spalte Geschenk)"},
-        {"an unclosed quote", "Geschenk\nBuch\n\"Schal\nrot\n", "Zeile 3: Anf\xFChrungszeichen nicht geschlossen"},
+        {"an unclosed quote", "Geschenk\nBuch\n\"Schal\nrot\n",
+         "Zeile 3: Anf\xFChrungszeichen nicht geschlossen"},
         {"no header", "\r\n\r\n", "Zeile 1: Kopfzeile fehlt"},
         {"no known column", "\nA,B\n1,2\n", "Zeile 2: Keine Spalte der Kopfzeile ist bekannt"},
     };
@@ -138,9 +161,10 @@ TEST(GiftImport, TheCommandWritesTheProgramsFileOrNothing) {
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(ReadFileBytes(dir / "g.wkx"), GiftListFile(kWorkedExample));
 
-    for (std::vector<std::string> usage : {std::vector<std::string>{"import", (dir / "g.csv").string()},
-                                           {"import", "--separator", "ab", "a", "b"},
-                                           {"import", "--into", "a", "b"}})
+    for (std::vector<std::string> usage :
+         {std::vector<std::string>{"import", (dir / "g.csv").string()},
+          {"import", "--separator", "ab", "a", "b"},
+          {"import", "--into", "a", "b"}})
         EXPECT_EQ(RunWkx(usage).ExitCode, 2);
 }
 
@@ -154,7 +178,8 @@ TEST(GiftImport, ExportThenImportGivesTheSameList) {
             c = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
         return bytes;
     };
-    std::vector<TGift> gifts = {{"", "", "", "", "", ""}, {std::string(255, '\xFC'), "\"", "Nein", ";", ",", "\r\n"}};
+    std::vector<TGift> gifts = {{"", "", "", "", "", ""},
+                                {std::string(255, '\xFC'), "\"", "Nein", ";", ",", "\r\n"}};
     std::string every;
     for (int b = 0; b < 256; ++b)
         every += static_cast<char>(b);
@@ -172,7 +197,8 @@ TEST(GiftImport, ExportThenImportGivesTheSameList) {
                           (dir / "g.csv").string()})
                       .ExitCode,
                   0);
-        const TWkxRun imported = RunWkx({"import", (dir / "g.csv").string(), (dir / "back.wkx").string()});
+        const TWkxRun imported =
+            RunWkx({"import", (dir / "g.csv").string(), (dir / "back.wkx").string()});
         ASSERT_EQ(imported.ExitCode, 0) << imported.Err;
         EXPECT_EQ(RunWkx({"show", (dir / "back.wkx").string()}).Out, original.Out) << separator;
         EXPECT_EQ(ReadFileBytes(dir / "back.wkx"), ReadFileBytes(dir / "g.wkx")) << separator;

@@ -52,8 +52,8 @@ TEST(Salvage, AFileThatLoadsIsWrittenAsResaveWritesIt) {
     TForm1Tree form;
     MakeList(form, 3);
     const std::string text = TextOf(form);
-    for (const std::string& input : {text, text + "Nachsatz, der nicht gelesen wird\r\n",
-                                     GiftListFile({})}) {
+    for (const std::string& input :
+         {text, text + "Nachsatz, der nicht gelesen wird\r\n", GiftListFile({})}) {
         const TSalvage salvage = SalvageGiftList(input);
         EXPECT_TRUE(salvage.Usable);
         EXPECT_TRUE(salvage.Losses.empty());
@@ -83,10 +83,15 @@ TEST(Salvage, AFileCutAnywhereGivesExactlyItsWholeEntries) {
         // The bytes of the block that the text still holds: whole pairs of digits.
         std::size_t bytes = 0;
         if (cut > brace) {
-            const std::string_view hex = std::string_view(text).substr(brace + 1, std::min(cut, closing) - brace - 1);
+            const std::string_view hex =
+                std::string_view(text).substr(brace + 1, std::min(cut, closing) - brace - 1);
             bytes = static_cast<std::size_t>(std::count_if(hex.begin(), hex.end(), ::isxdigit)) / 2;
         }
-        const int whole = cut > closing ? 24 : static_cast<int>(std::count_if(ends.begin(), ends.end(), [&](std::size_t end) { return end <= bytes; }));
+        const int whole =
+            cut > closing
+                ? 24
+                : static_cast<int>(std::count_if(ends.begin(), ends.end(),
+                                                 [&](std::size_t end) { return end <= bytes; }));
         ASSERT_EQ(salvage.Gifts, whole) << "cut at " << cut;
         EXPECT_EQ(salvage.Usable, whole > 0) << cut;
         if (!salvage.Usable)
@@ -121,11 +126,13 @@ TEST(Salvage, ADamagedItemBlockGivesTheEntriesBeforeTheDamage) {
     EXPECT_EQ(salvage.Gifts, 3);
     ASSERT_EQ(salvage.Losses.size(), 1u);
     // The image section starts right after the third record, 32 bytes a line.
-    const int itemsLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count), '\n'));
+    const int itemsLine =
+        1 + static_cast<int>(
+                std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count), '\n'));
     const std::size_t imagesAt = RecordEnds(original.ListView1).back();
     EXPECT_EQ(salvage.Losses[0].Line, itemsLine + static_cast<int>(imagesAt / 32));
-    EXPECT_EQ(salvage.Losses[0].Text,
-              "Geschenk 4 unvollst\xE4ndig oder besch\xE4" "digt, verloren sind 2 von 5 Geschenken");
+    EXPECT_EQ(salvage.Losses[0].Text, "Geschenk 4 unvollst\xE4ndig oder besch\xE4"
+                                      "digt, verloren sind 2 von 5 Geschenken");
 }
 
 TEST(Salvage, PropertiesTheListRefusesAreLeftOut) {
@@ -139,12 +146,13 @@ TEST(Salvage, PropertiesTheListRefusesAreLeftOut) {
     std::vector<std::string> losses;
     for (const TSalvageLoss& loss : salvage.Losses)
         losses.push_back(loss.Text);
-    EXPECT_EQ(losses, (std::vector<std::string>{
-                          "Eigenschaft Left verworfen: Fehler beim Lesen von ListView1.Left: Ung\xFCltiger "
-                          "Wert der Eigenschaft",
-                          "Eigenschaft Foo verworfen: Fehler beim Lesen von ListView1.Foo: Eigenschaft "
-                          "existiert nicht",
-                          "Untergeordnete Komponenten verworfen"}));
+    EXPECT_EQ(losses,
+              (std::vector<std::string>{
+                  "Eigenschaft Left verworfen: Fehler beim Lesen von ListView1.Left: Ung\xFCltiger "
+                  "Wert der Eigenschaft",
+                  "Eigenschaft Foo verworfen: Fehler beim Lesen von ListView1.Foo: Eigenschaft "
+                  "existiert nicht",
+                  "Untergeordnete Komponenten verworfen"}));
     EXPECT_EQ(salvage.Output, TextOf(original)); // everything else was taken
 }
 
@@ -158,12 +166,15 @@ TEST(Salvage, TheCommandReportsKeepsTheDamagedFileAndWritesNothingWhenNothingIsR
     WriteFileBytes(dir / "g.wkx", text.substr(0, cut));
     TWkxRun run = RunWkx({"salvage", (dir / "g.wkx").string(), (dir / "g.wkx").string()});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Err, "wkx: 1 Geschenk gerettet\n"
-                       "wkx: Rest des Textes nicht lesbar: Ung\xC3\xBCltiger Bin\xC3\xA4rwert in Zeile 33\n"
-                       "wkx: Zeile 32: Geschenk 2 unvollst\xC3\xA4ndig oder besch\xC3\xA4" "digt, verloren "
-                       "sind 1 von 2 Geschenken\n"
-                       "wkx: Die besch\xC3\xA4" "digte Datei bleibt als Sicherungskopie " +
-                           (dir / "g.wkx.bak").string() + " erhalten\n");
+    EXPECT_EQ(run.Err,
+              "wkx: 1 Geschenk gerettet\n"
+              "wkx: Rest des Textes nicht lesbar: Ung\xC3\xBCltiger Bin\xC3\xA4rwert in Zeile 33\n"
+              "wkx: Zeile 32: Geschenk 2 unvollst\xC3\xA4ndig oder besch\xC3\xA4"
+              "digt, verloren "
+              "sind 1 von 2 Geschenken\n"
+              "wkx: Die besch\xC3\xA4"
+              "digte Datei bleibt als Sicherungskopie " +
+                  (dir / "g.wkx.bak").string() + " erhalten\n");
     EXPECT_EQ(ReadFileBytes(dir / "g.wkx"), GiftListFile({kWorkedExample[0]}));
     EXPECT_EQ(ReadFileBytes(dir / "g.wkx.bak"), text.substr(0, cut));
 
@@ -174,11 +185,14 @@ TEST(Salvage, TheCommandReportsKeepsTheDamagedFileAndWritesNothingWhenNothingIsR
     EXPECT_EQ(run.Out, text);
     EXPECT_EQ(run.Err, "wkx: 2 Geschenke gerettet\n");
 
-    for (const std::string& nothing : {std::string(), text.substr(0, 300), std::string("TPF0\x09TListView")}) {
+    for (const std::string& nothing :
+         {std::string(), text.substr(0, 300), std::string("TPF0\x09TListView")}) {
         WriteFileBytes(dir / "bad.wkx", nothing);
         run = RunWkx({"salvage", (dir / "bad.wkx").string(), (dir / "out.wkx").string()});
         EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_NE(run.Err.find("wkx: Kein Geschenk lesbar, nichts geschrieben.\n"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("wkx: Kein Geschenk lesbar, nichts geschrieben.\n"),
+                  std::string::npos)
+            << run.Err;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.wkx"));
     }
     EXPECT_EQ(RunWkx({"salvage", (dir / "g.wkx").string()}).ExitCode, 2);

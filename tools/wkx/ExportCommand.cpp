@@ -34,9 +34,8 @@ int RunExport(const TArguments& arguments) {
 
     TForm1Tree form;
     LoadGiftListInput(paths[0], form);
-    const std::string out =
-        json ? ExportJson(form.ListView1, DecimalSeparatorOr(decimal))
-             : ExportCsv(form.ListView1, separator.value_or(','));
+    const std::string out = json ? ExportJson(form.ListView1, DecimalSeparatorOr(decimal))
+                                 : ExportCsv(form.ListView1, separator.value_or(','));
     WriteWholeOutput(paths.size() > 1 ? paths[1] : "-", out);
     return kExitSuccess;
 }

@@ -73,12 +73,15 @@ constexpr TCommand kCommands[] = {
      "das Feld beginnt).\n",
      RunImport},
     {"salvage", "salvage IN OUT",
-     "Rettet aus einer besch\xE4" "digten oder abgeschnittenen Geschenklisten-Datei jedes\n"
+     "Rettet aus einer besch\xE4"
+     "digten oder abgeschnittenen Geschenklisten-Datei jedes\n"
      "vollst\xE4ndige Geschenk und, wenn sie ganz gelesen wurden, die Spalten, und\n"
-     "schreibt eine Datei, die das Programm l\xE4" "dt. Auf der Standardfehlerausgabe steht,\n"
+     "schreibt eine Datei, die das Programm l\xE4"
+     "dt. Auf der Standardfehlerausgabe steht,\n"
      "wie viele Geschenke gerettet wurden und was wo verloren ist. Eine Datei ohne\n"
      "Fehler wird wie mit resave geschrieben. Ist OUT die Datei IN, bleibt die\n"
-     "besch\xE4" "digte Datei als Sicherungskopie (.bak) erhalten. Ist gar nichts lesbar,\n"
+     "besch\xE4"
+     "digte Datei als Sicherungskopie (.bak) erhalten. Ist gar nichts lesbar,\n"
      "wird nichts geschrieben (Exit-Code 1).\n",
      RunSalvage},
 };
@@ -126,7 +129,8 @@ void PrintHelp() {
 }
 
 void PrintCommandHelp(const TCommand& command) {
-    WriteStandardOutput(Win1252ToUtf8("Aufruf:\n" + CommandHelp(command) + "\n" + std::string(kNotes)));
+    WriteStandardOutput(
+        Win1252ToUtf8("Aufruf:\n" + CommandHelp(command) + "\n" + std::string(kNotes)));
 }
 
 const TCommand* FindCommand(std::string_view name) {

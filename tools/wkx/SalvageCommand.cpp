@@ -13,7 +13,8 @@ namespace {
 constexpr std::string_view kRescued = "%d Geschenke gerettet";
 constexpr std::string_view kRescuedOne = "1 Geschenk gerettet";
 constexpr std::string_view kNothingRescued = "Kein Geschenk lesbar, nichts geschrieben";
-constexpr std::string_view kKept = "Die besch\xE4" "digte Datei bleibt als Sicherungskopie %s erhalten";
+constexpr std::string_view kKept = "Die besch\xE4"
+                                   "digte Datei bleibt als Sicherungskopie %s erhalten";
 
 void PrintNote(std::string_view text) {
     PrintError("wkx: " + Win1252ToUtf8(text) + "\n");
@@ -43,7 +44,8 @@ int RunSalvage(const TArguments& arguments) {
     const TSalvage salvage = SalvageGiftList(input.View());
     const auto printLosses = [&] {
         for (const TSalvageLoss& loss : salvage.Losses)
-            PrintNote(loss.Line > 0 ? FormatMessage("Zeile %d: %s", loss.Line, loss.Text) : loss.Text);
+            PrintNote(loss.Line > 0 ? FormatMessage("Zeile %d: %s", loss.Line, loss.Text)
+                                    : loss.Text);
     };
     if (!salvage.Usable) {
         printLosses();
@@ -51,9 +53,11 @@ int RunSalvage(const TArguments& arguments) {
         return kExitFailure;
     }
     const bool kept = WriteWholeOutputKeeping(arguments[1], salvage.Output, original);
-    PrintNote(salvage.Gifts == 1 ? std::string(kRescuedOne) : FormatMessage(kRescued, salvage.Gifts));
+    PrintNote(salvage.Gifts == 1 ? std::string(kRescuedOne)
+                                 : FormatMessage(kRescued, salvage.Gifts));
     printLosses();
     if (kept)
-        PrintNote(FormatMessage(kKept, Utf8ToWin1252(KeptName(ReplacementTarget(arguments[1]), original))));
+        PrintNote(FormatMessage(
+            kKept, Utf8ToWin1252(KeptName(ReplacementTarget(arguments[1]), original))));
     return kExitSuccess;
 }

@@ -5,8 +5,8 @@
 
 namespace {
 constexpr std::string_view kUnclosedQuote = "Zeile %d: Anf\xFChrungszeichen nicht geschlossen";
-constexpr std::string_view kTextAfterQuote =
-    "Zeile %d: Nach dem schlie\xDF" "enden Anf\xFChrungszeichen fehlt das Trennzeichen";
+constexpr std::string_view kTextAfterQuote = "Zeile %d: Nach dem schlie\xDF"
+                                             "enden Anf\xFChrungszeichen fehlt das Trennzeichen";
 
 [[noreturn]] void Fail(std::string_view message, int line) {
     throw EParserError(FormatMessage(message, line));
@@ -96,7 +96,8 @@ private:
 } // namespace
 
 void AppendCsvField(std::string& out, std::string_view field, char separator, bool quote) {
-    if (!quote && field.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) {
+    if (!quote &&
+        field.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) {
         out += field;
         return;
     }

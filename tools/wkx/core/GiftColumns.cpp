@@ -11,7 +11,7 @@ struct TAlias {
     const char* Name;
     TGiftField Field;
 };
-constexpr TAlias kAliases[] = {{"name", TGiftField::Name},     {"gift", TGiftField::Name},
+constexpr TAlias kAliases[] = {{"name", TGiftField::Name},      {"gift", TGiftField::Name},
                                {"person", TGiftField::ForWhom}, {"gekauft", TGiftField::Bought},
                                {"laden", TGiftField::Where},    {"notiz", TGiftField::Info}};
 

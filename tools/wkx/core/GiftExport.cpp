@@ -64,7 +64,8 @@ std::string ExportJson(const TListView& list, char decimalSeparator) {
         out += ", \"info\": " + JsonString(gift.Info);
         out += ", \"preis\": " + JsonString(gift.Price);
         out += ", \"betrag\": ";
-        out += TryParseNumber(gift.Price, decimalSeparator, amount) ? FormatNumber(amount, '.') : "null";
+        out += TryParseNumber(gift.Price, decimalSeparator, amount) ? FormatNumber(amount, '.')
+                                                                    : "null";
         out += "}";
     }
     out += list.ItemCount() == 0 ? "]\n" : "\n]\n";

@@ -24,7 +24,8 @@ constexpr const char* kBoughtNo[] = {"nein", "false", "0", ""};
 
 std::string CodePointText(char32_t cp) {
     char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(cp), 16).ptr;
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(cp), 16).ptr;
     std::string text(digits, end);
     for (char& c : text)
         c = UpperAscii(c);
@@ -80,7 +81,8 @@ public:
             const TCsvField& cell =
                 column.Present && column.Index < record.size() ? record[column.Index] : empty;
             std::string text = Text(cell, column);
-            gift.Field(field) = field == TGiftField::Bought ? BoughtText(cell, text) : std::move(text);
+            gift.Field(field) =
+                field == TGiftField::Bought ? BoughtText(cell, text) : std::move(text);
         }
         return gift;
     }

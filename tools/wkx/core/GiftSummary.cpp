@@ -29,7 +29,8 @@ TSummary SummarizeGifts(const TListView& list, TSummaryKey key, bool openOnly, c
     TSummary summary;
     summary.Total.Key = std::string(1, '=');
     std::unordered_map<std::string, std::size_t> groupOf; // folded key -> index
-    const TGiftField keyField = key == TSummaryKey::Person ? TGiftField::ForWhom : TGiftField::Where;
+    const TGiftField keyField =
+        key == TSummaryKey::Person ? TGiftField::ForWhom : TGiftField::Where;
 
     // As the total: one floating-point environment for all prices, checked after every sum.
     TFloatEnvironment environment;
@@ -49,7 +50,8 @@ TSummary SummarizeGifts(const TListView& list, TSummaryKey key, bool openOnly, c
             RaiseInvalidFloat(price);
 
         const std::string spelling = TrimBlanks(gift.Field(keyField));
-        const auto [found, isNew] = groupOf.try_emplace(LowerWin1252(spelling), summary.Groups.size());
+        const auto [found, isNew] =
+            groupOf.try_emplace(LowerWin1252(spelling), summary.Groups.size());
         if (isNew)
             summary.Groups.push_back({spelling.empty() ? kNoKey : spelling});
         TSummaryRow& group = summary.Groups[found->second];

@@ -22,7 +22,8 @@ public:
             const int line = m_parser.LineNumber();
             if (m_block->Lines.empty() || m_block->Lines.back().second != line)
                 m_block->Lines.emplace_back(m_size, line);
-            m_block->Bytes.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
+            m_block->Bytes.append(static_cast<const char*>(buffer),
+                                  static_cast<std::size_t>(count));
         }
         m_size += count;
         return count;
@@ -40,11 +41,13 @@ private:
 class TRecentTokens {
 public:
     void Push(const TParser& parser) {
-        m_tokens[m_next] = {parser.Token(), parser.Token() == TokenSymbol ? parser.TokenText() : ""};
+        m_tokens[m_next] = {parser.Token(),
+                            parser.Token() == TokenSymbol ? parser.TokenText() : ""};
         m_next = (m_next + 1) % m_tokens.size();
     }
     bool AreItemsDataEquals() const {
-        return Is(0, TokenSymbol, "Items") && Is(1, '.') && Is(2, TokenSymbol, "Data") && Is(3, '=');
+        return Is(0, TokenSymbol, "Items") && Is(1, '.') && Is(2, TokenSymbol, "Data") &&
+               Is(3, '=');
     }
 
 private:

@@ -23,11 +23,14 @@ constexpr std::string_view kColumnsName = "Columns";
 constexpr std::string_view kTextLost = "Rest des Textes nicht lesbar: %s";
 constexpr std::string_view kPropertyLost = "Eigenschaft %s verworfen: %s";
 constexpr std::string_view kPropertiesLost = "Eigenschaften verworfen: %s";
-constexpr std::string_view kPropertyCut = "Eigenschaft %s verworfen: Der Text bricht in ihrem Wert ab";
-constexpr std::string_view kColumnsCut = "Spalten unvollst\xE4ndig, es gelten die vorgesehenen Spalten";
-constexpr std::string_view kEntriesLost =
-    "Geschenk %d unvollst\xE4ndig oder besch\xE4" "digt, verloren sind %d von %d Geschenken";
-constexpr std::string_view kBlockHeaderCut = "Eintr\xE4ge abgeschnitten, noch vor dem ersten Geschenk";
+constexpr std::string_view kPropertyCut =
+    "Eigenschaft %s verworfen: Der Text bricht in ihrem Wert ab";
+constexpr std::string_view kColumnsCut =
+    "Spalten unvollst\xE4ndig, es gelten die vorgesehenen Spalten";
+constexpr std::string_view kEntriesLost = "Geschenk %d unvollst\xE4ndig oder besch\xE4"
+                                          "digt, verloren sind %d von %d Geschenken";
+constexpr std::string_view kBlockHeaderCut =
+    "Eintr\xE4ge abgeschnitten, noch vor dem ersten Geschenk";
 constexpr std::string_view kImagesLost = "Bildnummern von %d Untereintr\xE4gen fehlen, sie sind -1";
 constexpr std::string_view kChildrenLost = "Untergeordnete Komponenten verworfen";
 
@@ -38,7 +41,8 @@ TMemoryStream& Fill(TMemoryStream& stream, std::string_view bytes) {
 }
 
 int LineAt(std::string_view text, std::size_t offset) {
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + std::min(offset, text.size()), '\n'));
+    return 1 + static_cast<int>(
+                   std::count(text.begin(), text.begin() + std::min(offset, text.size()), '\n'));
 }
 
 std::string SavedText(TForm1Tree& form) {
@@ -56,12 +60,12 @@ struct TPropertyRecord {
 
 // The root record of a component stream as far as it goes.
 struct TRecordWalk {
-    bool Header = false;        // signature, class name and component name were read
+    bool Header = false; // signature, class name and component name were read
     std::string_view HeaderBytes;
     std::vector<TPropertyRecord> Properties; // the whole property records, in order
     bool PropertiesEnded = false;            // their end marker was read
     bool HasChildren = false;
-    bool EndsAfterRecord = false;        // the stream ends right after the last whole record
+    bool EndsAfterRecord = false;           // the stream ends right after the last whole record
     std::optional<std::string> CutProperty; // the property the stream ends in
     bool CutAfterName = false;              // ... right after its name
 };
@@ -70,7 +74,9 @@ TRecordWalk WalkRecord(TMemoryStream& stream) {
     TRecordWalk walk;
     const std::string_view bytes = stream.View();
     TReader reader(stream, kFilerBufferSize);
-    const auto offset = [&] { return static_cast<std::size_t>(stream.Size() - reader.BytesLeft()); };
+    const auto offset = [&] {
+        return static_cast<std::size_t>(stream.Size() - reader.BytesLeft());
+    };
     try {
         reader.GetSignature();
         std::uint8_t flags = 0;
