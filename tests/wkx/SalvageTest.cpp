@@ -167,7 +167,7 @@ TEST(Salvage, TheCommandReportsKeepsTheDamagedFileAndWritesNothingWhenNothingIsR
     TWkxRun run = RunWkx({"salvage", (dir / "g.wkx").string(), (dir / "g.wkx").string()});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err,
-              "wkx: 1 Geschenk gerettet\n"
+              "wkx: 1 Geschenke gerettet\n"
               "wkx: Rest des Textes nicht lesbar: Ung\xC3\xBCltiger Bin\xC3\xA4rwert in Zeile 33\n"
               "wkx: Zeile 32: Geschenk 2 unvollst\xC3\xA4ndig oder besch\xC3\xA4"
               "digt, verloren "

@@ -11,7 +11,6 @@
 
 namespace {
 constexpr std::string_view kRescued = "%d Geschenke gerettet";
-constexpr std::string_view kRescuedOne = "1 Geschenk gerettet";
 constexpr std::string_view kNothingRescued = "Kein Geschenk lesbar, nichts geschrieben";
 constexpr std::string_view kKept = "Die besch\xE4"
                                    "digte Datei bleibt als Sicherungskopie %s erhalten";
@@ -53,8 +52,8 @@ int RunSalvage(const TArguments& arguments) {
         return kExitFailure;
     }
     const bool kept = WriteWholeOutputKeeping(arguments[1], salvage.Output, original);
-    PrintNote(salvage.Gifts == 1 ? std::string(kRescuedOne)
-                                 : FormatMessage(kRescued, salvage.Gifts));
+    // The count in one fixed form, also for one gift, so that scripts can read it.
+    PrintNote(FormatMessage(kRescued, salvage.Gifts));
     printLosses();
     if (kept)
         PrintNote(FormatMessage(
