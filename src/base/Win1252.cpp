@@ -91,3 +91,82 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
             return false;
     return true;
 }
+
+namespace {
+// The length of the well-formed UTF-8 sequence at text[i] and its code point, or 0 when
+// the bytes there are no well-formed sequence (RFC 3629, table 3-7 of Unicode).
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // no overlong form
+        if (lead == 0xED)
+            high = 0x9F; // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + length > text.size() || byte(1) < low || byte(1) > high)
+        return 0;
+    cp = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (byte(k) & 0x3F);
+    }
+    return length;
+}
+} // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    char32_t cp;
+    for (std::size_t i = 0, length; i < text.size(); i += length)
+        if ((length = DecodeUtf8(text, i, cp)) == 0)
+            return false;
+    return true;
+}
+
+bool TryUtf8ToWin1252(std::string_view text, std::string& out, char32_t& failedAt) {
+    out.clear();
+    out.reserve(text.size());
+    char32_t cp = 0;
+    for (std::size_t i = 0, length; i < text.size(); i += length) {
+        length = DecodeUtf8(text, i, cp);
+        const int byte = length == 0 ? -1 : UnicodeToWin1252(cp);
+        if (byte < 0) {
+            failedAt = length == 0 ? 0xFFFD : cp;
+            return false;
+        }
+        out += static_cast<char>(byte);
+    }
+    return true;
+}
+
+std::string LowerWin1252(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+            c = static_cast<char>(byte + 0x20);
+        else if (byte == 0x8A || byte == 0x8C || byte == 0x8E)
+            c = static_cast<char>(byte + 0x10); // Š Œ Ž
+        else if (byte == 0x9F)
+            c = static_cast<char>(0xFF); // Ÿ
+    }
+    return out;
+}

@@ -16,5 +16,16 @@ std::string Win1252ToUtf8(std::string_view text);
 // Invalid UTF-8 and code points Windows-1252 cannot hold become the replacement byte.
 std::string Utf8ToWin1252(std::string_view text, char replacement = '?');
 
+// Well-formed UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+// Converts well-formed UTF-8 without loss; on the first character that is no well-formed
+// UTF-8 or that Windows-1252 cannot hold, gives false and that character's code point in
+// failedAt (0xFFFD for a malformed sequence).
+bool TryUtf8ToWin1252(std::string_view text, std::string& out, char32_t& failedAt);
+
+// The text with every letter that has a case partner in Windows-1252 in lower case: A-Z,
+// the accented capitals À to Þ, Š, Œ, Ž and Ÿ. "ß" has no capital here and stays.
+std::string LowerWin1252(std::string_view text);
+
 char UpperAscii(char c);
 bool SameTextAscii(std::string_view a, std::string_view b);

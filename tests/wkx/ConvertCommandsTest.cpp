@@ -183,8 +183,22 @@ TEST(ConvertCommand, HelpExplainsEveryCommand) {
     TWkxRun run = RunWkx({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err, "");
-    for (std::string part : {"wkx text2bin [IN [OUT]]\n", "wkx bin2text [IN [OUT]]\n",
-                             "wkx --help\n", "Werkzeug f\xC3\xBCr Geschenklisten-Dateien"})
+    for (std::string part :
+         {"wkx text2bin [IN [OUT]]\n", "wkx bin2text [IN [OUT]]\n", "wkx show [--decimal C] FILE\n",
+          "wkx resave [IN [OUT]]\n", "wkx summary [--decimal C] [--by person|shop] [--open] FILE\n",
+          "wkx export [--format csv|json] [--separator C] [--decimal C] FILE [OUT]\n",
+          "wkx import [--separator C] [--into FILE] CSV OUT\n", "wkx salvage IN OUT\n",
+          "wkx --help\n", "wkx BEFEHL --help\n", "Werkzeug f\xC3\xBCr Geschenklisten-Dateien"})
         EXPECT_NE(run.Out.find(part), std::string::npos) << part;
-    EXPECT_EQ(RunWkx({"bin2text", "--help"}).Out, run.Out);
+    EXPECT_EQ(RunWkx({"frobnicate", "--help"}).Out, run.Out);
+
+    // After a command, that command's help alone.
+    for (std::string command : {"bin2text", "summary", "export", "import", "salvage"}) {
+        const TWkxRun one = RunWkx({command, "x", "--help"});
+        EXPECT_EQ(one.ExitCode, 0);
+        EXPECT_EQ(one.Out.substr(0, 14 + command.size()), "Aufruf:\n  wkx " + command) << one.Out;
+        EXPECT_EQ(one.Out.find("wkx text2bin"), std::string::npos) << command;
+        EXPECT_NE(run.Out.find(one.Out.substr(8, one.Out.find("\n\n") - 7)), std::string::npos)
+            << command; // the same text as in the whole help
+    }
 }

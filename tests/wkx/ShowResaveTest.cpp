@@ -1,3 +1,4 @@
+#include "GiftListFiles.h"
 #include "RunWkx.h"
 #include "support/TempDir.h"
 
@@ -17,20 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The gift list file the program writes for the given gifts.
-std::string GiftListFile(const std::vector<TGift>& gifts) {
-    TForm1Tree form;
-    for (const TGift& gift : gifts)
-        AppendGift(form.ListView1, gift);
-    TMemoryStream text;
-    SaveRecordAsText(form.ListView1, text);
-    return std::string(text.View());
-}
-
-const std::vector<TGift> kWorkedExample = {
-    {"Buch", "Anna", "Ja", "Buchladen", "", "12,50"},
-    {"Schal", "Ben", "Nein", "Markt", "rot", "8"}};
 
 TEST(ShowResave, ShowPrintsTheGiftsAndTheTotal) {
     TTempDir dir;

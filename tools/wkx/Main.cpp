@@ -39,6 +39,51 @@ constexpr TCommand kCommands[] = {
      "Liest eine Geschenklisten-Datei wie das Programm beim Start und schreibt sie so,\n"
      "wie das Programm sie beim Beenden schreibt.\n",
      RunResave},
+    {"summary", "summary [--decimal C] [--by person|shop] [--open] FILE",
+     "Zeigt je Person (mit --by shop je Laden) eine Zeile: die Zahl der Geschenke, der\n"
+     "besorgten und der offenen, die Summe aller Preise und die der offenen, durch\n"
+     "Tabulatoren getrennt; die letzte Zeile \"=\" gilt f\xFCr alle zusammen. Gruppen\n"
+     "gelten ohne Leerzeichen am Rand und ohne Unterschied von Gro\xDF- und\n"
+     "Kleinschreibung als gleich (\"\xC4\" wie \"\xE4\"); sie stehen in der Reihenfolge der\n"
+     "Liste und so geschrieben wie bei ihrem ersten Geschenk, eine leere als \"(ohne)\".\n"
+     "--open l\xE4sst die besorgten Geschenke weg. Die Preise werden gelesen und summiert\n"
+     "wie die Summe im Fenster; ein unlesbarer Preis ist ein Fehler. C ist das\n"
+     "Dezimaltrennzeichen (sonst das der Regionaleinstellung).\n",
+     RunSummary},
+    {"export", "export [--format csv|json] [--separator C] [--decimal C] FILE [OUT]",
+     "Schreibt alle Geschenke mit ihren sechs Texten in der Reihenfolge der Liste nach\n"
+     "OUT, in UTF-8. CSV (voreingestellt): nach RFC 4180, Zeilenende CR LF, mit\n"
+     "Byte-Order-Mark und einer Kopfzeile mit den Spaltentiteln; --separator \";\" f\xFCr\n"
+     "deutsche Tabellenkalkulationen, \"tab\" f\xFCr Tabulatoren. JSON: ein Array von\n"
+     "Objekten mit geschenk, fuerWen, besorgt, wo, info, preis und betrag, dem Preis\n"
+     "als Zahl, so gelesen wie die Summe ihn liest (null, wenn er keine Zahl ist); C ist\n"
+     "dabei das Dezimaltrennzeichen (sonst das der Regionaleinstellung).\n",
+     RunExport},
+    {"import", "import [--separator C] [--into FILE] CSV OUT",
+     "Liest Geschenke aus einer CSV-Datei mit Kopfzeile (UTF-8 mit oder ohne\n"
+     "Byte-Order-Mark, sonst Windows-1252; Trennzeichen \",\", \";\" oder Tabulator, aus der\n"
+     "Kopfzeile erkannt) und schreibt sie als Geschenklisten-Datei nach OUT, so wie das\n"
+     "Programm sie schreibt; mit --into FILE an die Liste dieser Datei angeh\xE4ngt.\n"
+     "Spalten werden an ihrem Titel erkannt: die sechs Spaltentitel, auch Name oder\n"
+     "Gift, Person, Gekauft, Laden, Notiz (Gro\xDF- und Kleinschreibung gleich); andere\n"
+     "Spalten z\xE4hlen nicht, fehlende bleiben leer. \"Schon besorgt\" wird \"Ja\" f\xFCr\n"
+     "ja, true, 1 und x, \"Nein\" f\xFCr nein, false, 0 und ein leeres Feld. Ein Text,\n"
+     "den Windows-1252 nicht darstellen kann oder der l\xE4nger als 255 Zeichen ist, und\n"
+     "eine fehlerhafte CSV-Datei sind Fehler mit der Zeilennummer (die Zeile, in der\n"
+     "das Feld beginnt).\n",
+     RunImport},
+    {"salvage", "salvage IN OUT",
+     "Rettet aus einer besch\xE4"
+     "digten oder abgeschnittenen Geschenklisten-Datei jedes\n"
+     "vollst\xE4ndige Geschenk und, wenn sie ganz gelesen wurden, die Spalten, und\n"
+     "schreibt eine Datei, die das Programm l\xE4"
+     "dt. Auf der Standardfehlerausgabe steht,\n"
+     "wie viele Geschenke gerettet wurden und was wo verloren ist. Eine Datei ohne\n"
+     "Fehler wird wie mit resave geschrieben. Ist OUT die Datei IN, bleibt die\n"
+     "besch\xE4"
+     "digte Datei als Sicherungskopie (.bak) erhalten. Ist gar nichts lesbar,\n"
+     "wird nichts geschrieben (Exit-Code 1).\n",
+     RunSalvage},
 };
 
 constexpr std::string_view kNotes =
@@ -57,24 +102,35 @@ void PrintUsage() {
     for (const TCommand& command : kCommands)
         text +=
             (text.empty() ? "Aufruf: wkx " : "        wkx ") + std::string(command.Synopsis) + "\n";
-    text += "        wkx --help\n";
+    text += "        wkx [BEFEHL] --help\n";
     PrintError(Win1252ToUtf8(text));
+}
+
+// A command's synopsis and its help, indented.
+std::string CommandHelp(const TCommand& command) {
+    std::string text = "  wkx " + std::string(command.Synopsis) + "\n";
+    std::string_view help = command.Help;
+    while (!help.empty()) {
+        std::string_view::size_type end = help.find('\n') + 1;
+        text += "      " + std::string(help.substr(0, end));
+        help.remove_prefix(end);
+    }
+    return text;
 }
 
 void PrintHelp() {
     std::string text = "wkx - Werkzeug f\xFCr Geschenklisten-Dateien\n\nAufruf:\n";
-    for (const TCommand& command : kCommands) {
-        text += "  wkx " + std::string(command.Synopsis) + "\n";
-        std::string_view help = command.Help;
-        while (!help.empty()) {
-            std::string_view::size_type end = help.find('\n') + 1;
-            text += "      " + std::string(help.substr(0, end));
-            help.remove_prefix(end);
-        }
-    }
-    text += "  wkx --help\n      Zeigt diese Hilfe.\n\n";
+    for (const TCommand& command : kCommands)
+        text += CommandHelp(command);
+    text += "  wkx --help\n      Zeigt diese Hilfe.\n";
+    text += "  wkx BEFEHL --help\n      Zeigt die Hilfe zu einem Befehl.\n\n";
     text += kNotes;
     WriteStandardOutput(Win1252ToUtf8(text));
+}
+
+void PrintCommandHelp(const TCommand& command) {
+    WriteStandardOutput(
+        Win1252ToUtf8("Aufruf:\n" + CommandHelp(command) + "\n" + std::string(kNotes)));
 }
 
 const TCommand* FindCommand(std::string_view name) {
@@ -87,13 +143,17 @@ const TCommand* FindCommand(std::string_view name) {
 // Runs the command line; failures are printed here, each as one line.
 int Run(const TArguments& arguments) {
     try {
+        const TCommand* command = arguments.empty() ? nullptr : FindCommand(arguments[0]);
         for (const std::string& argument : arguments) {
             if (argument == "--help") {
-                PrintHelp();
+                // After a command its own help, else the whole help.
+                if (command)
+                    PrintCommandHelp(*command);
+                else
+                    PrintHelp();
                 return kExitSuccess;
             }
         }
-        const TCommand* command = arguments.empty() ? nullptr : FindCommand(arguments[0]);
         if (command == nullptr)
             throw TUsageError();
         return command->Run(TArguments(arguments.begin() + 1, arguments.end()));

@@ -1,59 +1,21 @@
 // show: the gifts of a gift list file and their total, as the program shows them after
 // start-up.
+#include "Arguments.h"
 #include "Commands.h"
 #include "ToolFiles.h"
 
 #include "base/Failures.h"
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
+#include "core/EscapedText.h"
 #include "numtext/NumberText.h"
 #include "persist/file/RecordText.h"
 
 #include <optional>
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 // Bytes of output collected before they are written.
 constexpr std::size_t kOutputPiece = std::size_t{1} << 20;
-
-// One text of a gift, escaped so that a gift stays on one line.
-void AppendEscaped(std::string& line, std::string_view text) {
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\\':
-            line += "\\\\";
-            break;
-        case '\t':
-            line += "\\t";
-            break;
-        case '\r':
-            line += "\\r";
-            break;
-        case '\n':
-            line += "\\n";
-            break;
-        default:
-            if (byte < 32) {
-                line += "\\x";
-                line += kHexDigits[byte >> 4];
-                line += kHexDigits[byte & 15];
-            } else {
-                line += c;
-            }
-        }
-    }
-}
-
-// The decimal separator of --decimal: exactly one Windows-1252 character.
-char DecimalArgument(const std::string& argument) {
-    const std::string bytes = Utf8ToWin1252(argument, '\0');
-    if (bytes.size() != 1 || bytes[0] == '\0')
-        throw TUsageError();
-    return bytes[0];
-}
-
 } // namespace
 
 int RunShow(const TArguments& arguments) {
@@ -63,15 +25,14 @@ int RunShow(const TArguments& arguments) {
         const std::string& argument = arguments[i];
         if (argument == "--decimal" && !decimal && i + 1 < arguments.size())
             decimal = DecimalArgument(arguments[++i]);
-        else if (!path && !argument.empty() && (argument[0] != '-' || argument == "-"))
+        else if (!path && IsPathArgument(argument))
             path = argument;
         else
             throw TUsageError();
     }
     if (!path)
         throw TUsageError();
-    LoadNumberFormat();
-    const char separator = decimal.value_or(NumberFormat.DecimalSeparator);
+    const char separator = DecimalSeparatorOr(decimal);
 
     TCommandInput input(*path); // a missing file is the tool's failure, not an empty list
 

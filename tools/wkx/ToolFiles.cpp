@@ -3,6 +3,8 @@
 
 #include "base/FormatMessage.h"
 #include "base/Win1252.h"
+#include "components/Form1Tree.h"
+#include "persist/file/RecordText.h"
 #include "persist/file/TFileReplacement.h"
 
 #include <cerrno>
@@ -152,4 +154,34 @@ void PrintFailure(std::string_view message) {
 
 void PrintError(std::string_view text) {
     WriteAll(STDERR_FILENO, text);
+}
+
+void LoadGiftListInput(std::string_view path, TForm1Tree& form) {
+    TMemoryStream input;
+    ReadWholeInput(path, input);
+    LoadRecordFromText(input, form.ListView1);
+}
+
+bool WriteWholeOutputKeeping(std::string_view path, std::string_view bytes,
+                             const TFileIdentity& original) {
+    if (IsStandard(path) || !original.Present) {
+        WriteWholeOutput(path, bytes);
+        return false;
+    }
+    TFileReplacement replacement{std::string(path)};
+    const TFileIdentity& found = replacement.Found();
+    const bool same =
+        found.Present && found.Device == original.Device && found.Inode == original.Inode;
+    if (same)
+        replacement.KeepFound();
+    replacement.Output().WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    replacement.Commit();
+    return same;
+}
+
+TFileIdentity IdentityOfPath(std::string_view path) {
+    struct stat info {};
+    if (IsStandard(path) || ::stat(std::string(path).c_str(), &info) != 0)
+        return {};
+    return TFileIdentity::Of(info);
 }

@@ -64,3 +64,17 @@ bool CloseStandardOutput();
 void PrintFailure(std::string_view message);
 // Prints the text on standard error as it is.
 void PrintError(std::string_view text);
+
+class TForm1Tree;
+struct TFileIdentity;
+
+// Reads the gift list file (or standard input) into the designed list as the program does
+// at start; its failures are ReadWholeInput's and the load's.
+void LoadGiftListInput(std::string_view path, TForm1Tree& form);
+
+// As WriteWholeOutput; when the file that path leads to is the original (the same file on
+// disk), that file is first kept as "<file>.bak" (".bak2", ...). True when it was kept.
+bool WriteWholeOutputKeeping(std::string_view path, std::string_view bytes,
+                             const TFileIdentity& original);
+// The file a path names now (not present for "-" or a file that cannot be examined).
+TFileIdentity IdentityOfPath(std::string_view path);

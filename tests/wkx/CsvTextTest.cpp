@@ -1,0 +1,134 @@
+#include "core/CsvText.h"
+#include "base/Failures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Field(std::string_view text, char separator, bool quote = false) {
+    std::string out;
+    AppendCsvField(out, text, separator, quote);
+    return out;
+}
+
+TEST(CsvText, QuotesExactlyTheFieldsThatNeedIt) {
+    struct {
+        std::string text;
+        char separator;
+        std::string written;
+    } cases[] = {
+        {"Buch", ',', "Buch"},
+        {"", ',', ""},
+        {"a,b", ',', "\"a,b\""},
+        {"a,b", ';', "a,b"},
+        {"a;b", ';', "\"a;b\""},
+        {"a;b", ',', "a;b"},
+        {"a\tb", '\t', "\"a\tb\""},
+        {"sagt \"ja\"", ',', "\"sagt \"\"ja\"\"\""},
+        {"\"", ';', "\"\"\"\""},
+        {"zwei\r\nZeilen", ',', "\"zwei\r\nZeilen\""},
+        {"cr\r", ';', "\"cr\r\""},
+        {"lf\n", ';', "\"lf\n\""},
+        {"  Blanks  ", ',', "  Blanks  "},
+        {"F\xC3\xBCr", ';', "F\xC3\xBCr"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Field(c.text, c.separator), c.written) << c.text;
+    EXPECT_EQ(Field("", ',', true), "\"\"");
+}
+
+std::vector<std::vector<std::string>> Texts(const std::vector<TCsvRecord>& records) {
+    std::vector<std::vector<std::string>> texts;
+    for (const TCsvRecord& record : records) {
+        texts.emplace_back();
+        for (const TCsvField& field : record)
+            texts.back().push_back(field.Text);
+    }
+    return texts;
+}
+
+TEST(CsvText, ReadsRecordsWithTheirLines) {
+    using TTexts = std::vector<std::vector<std::string>>;
+    struct {
+        const char* name;
+        std::string text;
+        char separator;
+        TTexts records;
+        std::vector<int> lines; // of each record's first field
+    } cases[] = {
+        {"CR LF", "a,b\r\nc,d\r\n", ',', {{"a", "b"}, {"c", "d"}}, {1, 2}},
+        {"LF and no last line end", "a;b\nc;d", ';', {{"a", "b"}, {"c", "d"}}, {1, 2}},
+        {"CR alone", "a\rb\r", ',', {{"a"}, {"b"}}, {1, 2}},
+        {"empty lines are no records", "\r\na\n\n\nb\r\n\r\n", ',', {{"a"}, {"b"}}, {2, 5}},
+        {"empty fields", ",,\r\n,", ',', {{"", "", ""}, {"", ""}}, {1, 2}},
+        {"quoted separator, quote and line ends",
+         "\"a,\"\"b\"\"\r\nc\",d\r\ne",
+         ',',
+         {{"a,\"b\"\r\nc", "d"}, {"e"}},
+         {1, 3}},
+        {"a quoted field over lines",
+         "x\t\"1\n2\n3\"\ty\nz",
+         '\t',
+         {{"x", "1\n2\n3", "y"}, {"z"}},
+         {1, 4}},
+        {"a quote inside an unquoted field", "5\" Disk,b", ',', {{"5\" Disk", "b"}}, {1}},
+        {"blanks are kept", " a , b ", ',', {{" a ", " b "}}, {1}},
+        {"empty quoted field", "\"\",x", ',', {{"", "x"}}, {1}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TCsvRecord> records = ReadCsvRecords(c.text, c.separator);
+        EXPECT_EQ(Texts(records), c.records) << c.name;
+        std::vector<int> lines;
+        for (const TCsvRecord& record : records)
+            lines.push_back(record[0].Line);
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+    // Each field knows whether it was quoted, and its own line.
+    const std::vector<TCsvRecord> records = ReadCsvRecords("\"\",\"a\nb\",c", ',');
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0][0].Quoted);
+    EXPECT_FALSE(records[0][2].Quoted);
+    EXPECT_EQ(records[0][2].Line, 2);
+}
+
+TEST(CsvText, MalformedTextFailsWithItsLine) {
+    struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"a,b\r\nc,\"offen\r\nweiter\r\n", "Zeile 2: Anf\xFChrungszeichen nicht geschlossen"},
+        {"\"", "Zeile 1: Anf\xFChrungszeichen nicht geschlossen"},
+        {"a\n\"x\"y,z", "Zeile 2: Nach dem schlie\xDF"
+                        "enden Anf\xFChrungszeichen fehlt das Trennzeichen"},
+        {"\"a\nb\" c", "Zeile 2: Nach dem schlie\xDF"
+                       "enden Anf\xFChrungszeichen fehlt das Trennzeichen"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ReadCsvRecords(c.text, ',');
+            ADD_FAILURE() << c.text;
+        } catch (const EParserError& e) {
+            EXPECT_EQ(e.Message(), c.message) << c.text;
+        }
+    }
+}
+
+TEST(CsvText, DetectsTheSeparatorOfTheFirstLine) {
+    struct {
+        std::string text;
+        char separator;
+    } cases[] = {
+        {"Geschenk,Preis\n", ','},
+        {"Geschenk;F\xFCr wen;Preis\na,b,c,d,e\n", ';'},
+        {"Geschenk\tPreis", '\t'},
+        {"\"a;b;c\",d\n", ','}, // inside quotes nothing counts
+        {"\"zwei\nZeilen\";x;y\n,,,,,,", ';'},
+        {"Geschenk\n", ','},
+        {"a,b;c\n", ','}, // a tie goes to the comma
+        {"", ','},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DetectCsvSeparator(c.text), c.separator) << c.text;
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "GiftListFiles.h"
+#include "RunWkx.h"
+
+#include "base/Failures.h"
+#include "components/Form1Tree.h"
+#include "core/Salvage.h"
+#include "persist/file/RecordText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+// A list with columns of its own widths and gifts of many lengths.
+void MakeList(TForm1Tree& form, int gifts) {
+    form.ListView1.Column(0).SetWidth(140);
+    form.ListView1.Column(2).SetWidth(60);
+    for (int i = 0; i < gifts; ++i)
+        AppendGift(form.ListView1, {std::string(static_cast<std::size_t>(i * 7 % 40), 'a' + i % 26),
+                                    "F\xFCr " + std::to_string(i), i % 2 ? "Ja" : "Nein",
+                                    std::string(static_cast<std::size_t>(i % 5), '\''), "",
+                                    std::to_string(i) + ",5"});
+}
+
+std::string TextOf(TForm1Tree& form) {
+    TMemoryStream out;
+    SaveRecordAsText(form.ListView1, out);
+    return std::string(out.View());
+}
+
+// Where each entry's record ends in the item block.
+std::vector<std::size_t> RecordEnds(const TListView& list) {
+    std::vector<std::size_t> ends;
+    std::size_t p = 8;
+    for (int i = 0; i < list.ItemCount(); ++i) {
+        p += 21 + list.Item(i).Caption.size();
+        for (const std::string& text : list.Item(i).SubItems)
+            p += 1 + text.size();
+        ends.push_back(p);
+    }
+    return ends;
+}
+
+void ExpectSameEntry(const TListView& actual, const TListView& expected, int i) {
+    EXPECT_EQ(actual.Item(i).Caption, expected.Item(i).Caption) << i;
+    EXPECT_EQ(actual.Item(i).SubItems, expected.Item(i).SubItems) << i;
+}
+
+TEST(Salvage, AFileThatLoadsIsWrittenAsResaveWritesIt) {
+    TForm1Tree form;
+    MakeList(form, 3);
+    const std::string text = TextOf(form);
+    for (const std::string& input :
+         {text, text + "Nachsatz, der nicht gelesen wird\r\n", GiftListFile({})}) {
+        const TSalvage salvage = SalvageGiftList(input);
+        EXPECT_TRUE(salvage.Usable);
+        EXPECT_TRUE(salvage.Losses.empty());
+        TForm1Tree loaded;
+        LoadGiftListText(input, loaded);
+        EXPECT_EQ(salvage.Output, TextOf(loaded));
+        EXPECT_EQ(salvage.Gifts, loaded.ListView1.ItemCount());
+    }
+}
+
+// A file cut anywhere: never more than the entries whose bytes are all in the text, each
+// exactly as it was; the columns only when their text is whole; the geometry never from a
+// number cut short; and always a file the program loads.
+TEST(Salvage, AFileCutAnywhereGivesExactlyItsWholeEntries) {
+    TForm1Tree original;
+    MakeList(original, 24);
+    const std::string text = TextOf(original);
+    const std::vector<std::size_t> ends = RecordEnds(original.ListView1);
+    const std::size_t brace = text.find("Items.Data = {") + 13;
+    const std::size_t closing = text.find('}', brace);
+    const std::size_t columnsEnd = text.find("end>") + 3;
+    ASSERT_NE(brace, std::string::npos);
+
+    for (std::size_t cut = 0; cut < text.size(); ++cut) {
+        const std::string input = text.substr(0, cut);
+        const TSalvage salvage = SalvageGiftList(input);
+        // The bytes of the block that the text still holds: whole pairs of digits.
+        std::size_t bytes = 0;
+        if (cut > brace) {
+            const std::string_view hex =
+                std::string_view(text).substr(brace + 1, std::min(cut, closing) - brace - 1);
+            bytes = static_cast<std::size_t>(std::count_if(hex.begin(), hex.end(), ::isxdigit)) / 2;
+        }
+        const int whole =
+            cut > closing
+                ? 24
+                : static_cast<int>(std::count_if(ends.begin(), ends.end(),
+                                                 [&](std::size_t end) { return end <= bytes; }));
+        ASSERT_EQ(salvage.Gifts, whole) << "cut at " << cut;
+        EXPECT_EQ(salvage.Usable, whole > 0) << cut;
+        if (!salvage.Usable)
+            continue;
+
+        TForm1Tree rescued;
+        ASSERT_NO_THROW(LoadGiftListText(salvage.Output, rescued)) << cut;
+        ASSERT_EQ(rescued.ListView1.ItemCount(), whole);
+        for (int i = 0; i < whole; ++i)
+            ExpectSameEntry(rescued.ListView1, original.ListView1, i);
+        EXPECT_EQ(rescued.ListView1.Column(0).Width(), cut > columnsEnd ? 140 : 130) << cut;
+        EXPECT_EQ(rescued.ListView1.Column(2).Width(), cut > columnsEnd ? 60 : 90) << cut;
+        EXPECT_EQ(rescued.ListView1.Width(), 564) << cut;
+        EXPECT_EQ(rescued.ListView1.Height(), 209) << cut;
+        // Only a text cut in its last line end loads whole.
+        EXPECT_EQ(salvage.Losses.empty(), cut >= text.size() - 2) << cut;
+    }
+}
+
+TEST(Salvage, ADamagedItemBlockGivesTheEntriesBeforeTheDamage) {
+    TForm1Tree original;
+    MakeList(original, 3);
+    std::string text = TextOf(original);
+    // Count says 5 where the block holds 3: the fourth "entry" would start in the image
+    // section, which cannot hold it. The text itself is whole.
+    // After the line end and the indentation of the first line of digits, and after Size.
+    const std::size_t count = text.find("Items.Data = {") + 14 + 2 + 4 + 8;
+    ASSERT_EQ(text.substr(count, 8), "03000000");
+    text.replace(count, 2, "05");
+    const TSalvage salvage = SalvageGiftList(text);
+    EXPECT_TRUE(salvage.Usable);
+    EXPECT_EQ(salvage.Gifts, 3);
+    ASSERT_EQ(salvage.Losses.size(), 1u);
+    // The image section starts right after the third record, 32 bytes a line.
+    const int itemsLine =
+        1 + static_cast<int>(
+                std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count), '\n'));
+    const std::size_t imagesAt = RecordEnds(original.ListView1).back();
+    EXPECT_EQ(salvage.Losses[0].Line, itemsLine + static_cast<int>(imagesAt / 32));
+    EXPECT_EQ(salvage.Losses[0].Text, "Geschenk 4 unvollst\xE4ndig oder besch\xE4"
+                                      "digt, verloren sind 2 von 5 Geschenken");
+}
+
+TEST(Salvage, PropertiesTheListRefusesAreLeftOut) {
+    TForm1Tree original;
+    MakeList(original, 2);
+    std::string text = TextOf(original);
+    text.replace(text.find("  Left = 8"), 10, "  Left = 'x'\r\n  Foo = 1");
+    text.replace(text.rfind("end"), 3, "  object Knopf: TButton\r\n  end\r\nend");
+    const TSalvage salvage = SalvageGiftList(text);
+    EXPECT_EQ(salvage.Gifts, 2);
+    std::vector<std::string> losses;
+    for (const TSalvageLoss& loss : salvage.Losses)
+        losses.push_back(loss.Text);
+    EXPECT_EQ(losses,
+              (std::vector<std::string>{
+                  "Eigenschaft Left verworfen: Fehler beim Lesen von ListView1.Left: Ung\xFCltiger "
+                  "Wert der Eigenschaft",
+                  "Eigenschaft Foo verworfen: Fehler beim Lesen von ListView1.Foo: Eigenschaft "
+                  "existiert nicht",
+                  "Untergeordnete Komponenten verworfen"}));
+    EXPECT_EQ(salvage.Output, TextOf(original)); // everything else was taken
+}
+
+TEST(Salvage, TheCommandReportsKeepsTheDamagedFileAndWritesNothingWhenNothingIsRead) {
+    TTempDir dir;
+    const std::string text = GiftListFile(kWorkedExample);
+    // After the second line of digits: in the second entry.
+    std::size_t cut = text.find("Items.Data");
+    for (int line = 0; line < 3; ++line)
+        cut = text.find('\n', cut) + 1;
+    WriteFileBytes(dir / "g.wkx", text.substr(0, cut));
+    TWkxRun run = RunWkx({"salvage", (dir / "g.wkx").string(), (dir / "g.wkx").string()});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err,
+              "wkx: 1 Geschenke gerettet\n"
+              "wkx: Rest des Textes nicht lesbar: Ung\xC3\xBCltiger Bin\xC3\xA4rwert in Zeile 33\n"
+              "wkx: Zeile 32: Geschenk 2 unvollst\xC3\xA4ndig oder besch\xC3\xA4"
+              "digt, verloren "
+              "sind 1 von 2 Geschenken\n"
+              "wkx: Die besch\xC3\xA4"
+              "digte Datei bleibt als Sicherungskopie " +
+                  (dir / "g.wkx.bak").string() + " erhalten\n");
+    EXPECT_EQ(ReadFileBytes(dir / "g.wkx"), GiftListFile({kWorkedExample[0]}));
+    EXPECT_EQ(ReadFileBytes(dir / "g.wkx.bak"), text.substr(0, cut));
+
+    // A whole file, to standard output.
+    WriteFileBytes(dir / "whole.wkx", text);
+    run = RunWkx({"salvage", (dir / "whole.wkx").string(), "-"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, text);
+    EXPECT_EQ(run.Err, "wkx: 2 Geschenke gerettet\n");
+
+    for (const std::string& nothing :
+         {std::string(), text.substr(0, 300), std::string("TPF0\x09TListView")}) {
+        WriteFileBytes(dir / "bad.wkx", nothing);
+        run = RunWkx({"salvage", (dir / "bad.wkx").string(), (dir / "out.wkx").string()});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Err.find("wkx: Kein Geschenk lesbar, nichts geschrieben.\n"),
+                  std::string::npos)
+            << run.Err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.wkx"));
+    }
+    EXPECT_EQ(RunWkx({"salvage", (dir / "g.wkx").string()}).ExitCode, 2);
+}
+
+} // namespace

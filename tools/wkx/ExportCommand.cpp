@@ -1,0 +1,41 @@
+// export: the gifts of a gift list file as CSV or JSON for spreadsheets and other programs.
+#include "Arguments.h"
+#include "Commands.h"
+#include "ToolFiles.h"
+
+#include "components/Form1Tree.h"
+#include "core/GiftExport.h"
+
+#include <optional>
+
+int RunExport(const TArguments& arguments) {
+    std::optional<std::string> format;
+    std::optional<char> separator;
+    std::optional<char> decimal;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--format" && !format && hasValue &&
+            (arguments[i + 1] == "csv" || arguments[i + 1] == "json"))
+            format = arguments[++i];
+        else if (argument == "--separator" && !separator && hasValue)
+            separator = SeparatorArgument(arguments[++i]);
+        else if (argument == "--decimal" && !decimal && hasValue)
+            decimal = DecimalArgument(arguments[++i]);
+        else if (paths.size() < 2 && IsPathArgument(argument))
+            paths.push_back(argument);
+        else
+            throw TUsageError();
+    }
+    const bool json = format == "json";
+    if (paths.empty() || (json && separator))
+        throw TUsageError();
+
+    TForm1Tree form;
+    LoadGiftListInput(paths[0], form);
+    const std::string out = json ? ExportJson(form.ListView1, DecimalSeparatorOr(decimal))
+                                 : ExportCsv(form.ListView1, separator.value_or(','));
+    WriteWholeOutput(paths.size() > 1 ? paths[1] : "-", out);
+    return kExitSuccess;
+}

@@ -1,0 +1,77 @@
+#include "core/GiftSummary.h"
+
+#include "base/Win1252.h"
+#include "components/TGift.h"
+#include "components/TListView.h"
+#include "core/EscapedText.h"
+#include "numtext/NumberText.h"
+
+#include <unordered_map>
+
+namespace {
+constexpr const char* kNoKey = "(ohne)";
+
+void AppendRow(std::string& text, const TSummaryRow& row, char separator) {
+    AppendEscaped(text, row.Key);
+    for (int count : {row.Gifts, row.Bought, row.Open}) {
+        text += '\t';
+        text += std::to_string(count);
+    }
+    for (long double sum : {row.Sum, row.OpenSum}) {
+        text += '\t';
+        text += FormatNumber(sum, separator);
+    }
+    text += '\n';
+}
+} // namespace
+
+TSummary SummarizeGifts(const TListView& list, TSummaryKey key, bool openOnly, char separator) {
+    TSummary summary;
+    summary.Total.Key = std::string(1, '=');
+    std::unordered_map<std::string, std::size_t> groupOf; // folded key -> index
+    const TGiftField keyField =
+        key == TSummaryKey::Person ? TGiftField::ForWhom : TGiftField::Where;
+
+    // As the total: one floating-point environment for all prices, checked after every sum.
+    TFloatEnvironment environment;
+    const auto add = [&environment](long double& sum, long double value) {
+        sum += value;
+        environment.CheckResult(sum);
+    };
+    for (int i = 0; i < list.ItemCount(); ++i) {
+        const TGift gift = ReadGiftLenient(list, i);
+        const bool bought = gift.IsBought();
+        if (openOnly && bought)
+            continue;
+        // The price as the total reads it: a missing one is the list-index failure.
+        const std::string_view price = GiftField(list, i, TGiftField::Price);
+        long double value;
+        if (!TryParseNumberIn(environment, price, separator, value))
+            RaiseInvalidFloat(price);
+
+        const std::string spelling = TrimBlanks(gift.Field(keyField));
+        const auto [found, isNew] =
+            groupOf.try_emplace(LowerWin1252(spelling), summary.Groups.size());
+        if (isNew)
+            summary.Groups.push_back({spelling.empty() ? kNoKey : spelling});
+        TSummaryRow& group = summary.Groups[found->second];
+
+        for (TSummaryRow* row : {&summary.Total, &group}) {
+            ++row->Gifts;
+            ++(bought ? row->Bought : row->Open);
+            add(row->Sum, value);
+            if (!bought)
+                add(row->OpenSum, value);
+        }
+    }
+    return summary;
+}
+
+std::string SummaryText(const TSummary& summary, TSummaryKey key, char separator) {
+    std::string text = key == TSummaryKey::Person ? "F\xFCr wen" : "Zu besorgen wo";
+    text += "\tGeschenke\tBesorgt\tOffen\tSumme\tNoch offen\n";
+    for (const TSummaryRow& group : summary.Groups)
+        AppendRow(text, group, separator);
+    AppendRow(text, summary.Total, separator);
+    return text;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Rescuing what a damaged gift list file still holds. The text is read by the file's own
+// parser up to its first fault; the record it gave is taken property by property, each
+// one that the list accepts on its own being kept; the entries are read from the item
+// block one by one up to the first entry that is cut or does not fit. The result is a
+// file that the program loads: the designed list with what was rescued.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What was lost and where: a line of the text (0 when the loss has no line), and a
+// sentence in Windows-1252.
+struct TSalvageLoss {
+    int Line = 0;
+    std::string Text;
+};
+
+struct TSalvage {
+    // Something worth a file was read: gifts, or a record read to its end that had none
+    // to lose. Output then holds the gift list file; otherwise nothing could be read, and
+    // Losses says where the reading stopped.
+    bool Usable = false;
+    int Gifts = 0;
+    std::vector<TSalvageLoss> Losses;
+    std::string Output; // the file's text as the program writes it
+};
+
+// A text that loads without fault gives exactly what resave writes, and no loss.
+TSalvage SalvageGiftList(std::string_view text);
