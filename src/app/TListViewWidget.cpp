@@ -269,7 +269,7 @@ void TListViewWidget::paintEvent(QPaintEvent* event) {
             row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         focus.backgroundColor = row.palette.color(
             group, selectionModel()->isRowSelected(current.row(), {}) ? QPalette::Highlight
-                                                                       : QPalette::Window);
+                                                                      : QPalette::Window);
         focus.rect = QRect(-header()->offset(), rowViewportPosition(current.row()),
                            header()->length(), rowHeight(current.row()));
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
@@ -296,13 +296,29 @@ void TListViewWidget::paintEvent(QPaintEvent* event) {
 
 QModelIndex TListViewWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     const int rows = model()->rowCount();
-    const int column = std::max(currentIndex().column(), 0);
+    // Without a current entry, every key goes to the first entry.
+    if (!currentIndex().isValid())
+        return rows > 0 ? model()->index(0, 0) : QModelIndex();
+    const int column = currentIndex().column();
     switch (action) {
+    case MovePageUp:
+    case MovePageDown: {
+        // One view's height up or down from the current entry's top, to the entry found
+        // there (a whole row further up than down); past either end, the first or the last.
+        const int height = std::max(verticalHeader()->defaultSectionSize(), 1);
+        const int top = verticalScrollBar()->value();
+        const int y = (currentIndex().row() - top) * height +
+                      (action == MovePageDown ? viewport()->height() : -viewport()->height());
+        const int row = top + (y >= 0 ? y / height : -((-y + height - 1) / height));
+        if (row >= 0 && row < rows)
+            return model()->index(row, column);
+        return model()->index(action == MovePageDown ? rows - 1 : 0, column);
+    }
     case MoveHome:
         // Home and End go to the first and the last entry, as in a list.
-        return rows > 0 ? model()->index(0, column) : QModelIndex();
+        return model()->index(0, column);
     case MoveEnd:
-        return rows > 0 ? model()->index(rows - 1, column) : QModelIndex();
+        return model()->index(rows - 1, column);
     case MoveLeft:
     case MoveRight:
         // With whole rows selected, left and right scroll the columns.
@@ -323,8 +339,29 @@ void TListViewWidget::currentChanged(const QModelIndex& current, const QModelInd
     // The focus is drawn around whole rows: both rows are drawn anew.
     for (const QModelIndex& index : {previous, current})
         if (index.isValid())
-            viewport()->update(
-                QRect(0, rowViewportPosition(index.row()), viewport()->width(), rowHeight(index.row())));
+            viewport()->update(QRect(0, rowViewportPosition(index.row()), viewport()->width(),
+                                     rowHeight(index.row())));
+}
+
+void TListViewWidget::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    KeepTopRowWhole();
+}
+
+void TListViewWidget::updateGeometries() {
+    QTableView::updateGeometries();
+    KeepTopRowWhole();
+}
+
+void TListViewWidget::KeepTopRowWhole() {
+    // Every row has the same height, so the first row shown gives the offset.
+    QHeaderView* rows = verticalHeader();
+    const int offset = verticalScrollBar()->value() * rows->defaultSectionSize();
+    if (verticalScrollMode() != ScrollPerItem || rows->offset() == offset)
+        return;
+    rows->setOffset(offset);
+    updateEditorGeometries();
+    viewport()->update();
 }
 
 void TListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -29,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -46,6 +48,9 @@ private:
     void RestoreShownWidths();
     // The height of every row: that of one line of text in an item, as the style gives it.
     int RowHeight() const;
+    // Scrolled to the end, the top row stays whole and room is left below the last row, as
+    // everywhere else in the list, instead of the last row being pulled to the bottom.
+    void KeepTopRowWhole();
 
     TListView& m_list;
     TListViewModel* m_model;

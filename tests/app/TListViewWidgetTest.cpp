@@ -239,6 +239,42 @@ private slots:
         QCOMPARE(list.Column(4).HeldWidth(), 77);
     }
 
+    // Paging and the end of a long list as in a list: PageUp goes up by the rows the view
+    // shows, counting a partly shown row, PageDown down by the rows shown whole; scrolled
+    // to the end, the top row is whole and room is left below the last row.
+    void PagingAndTheEndAsAList() {
+        TFixture f;
+        TListView& list = f.Tree.ListView1;
+        for (int i = 3; i < 60; ++i)
+            AppendRow(list, {QStringLiteral("Geschenk %1").arg(i)});
+        QVERIFY(f.Show());
+        f.View->setFocus();
+        const int height = f.View->rowHeight(0);
+        // A view that shows a part of a row at its bottom.
+        for (int extra = 1; f.View->viewport()->height() % height == 0; ++extra)
+            list.SetBounds(0, 0, 564, 209 + extra);
+        const int shown = f.View->viewport()->height() / height; // rows shown whole
+
+        const auto pageFrom = [&](int row, Qt::Key key) {
+            list.SetSelected(row);
+            f.View->scrollTo(f.View->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+            QTest::keyClick(f.View, key);
+            return list.Selected();
+        };
+        QCOMPARE(pageFrom(30, Qt::Key_PageDown), 30 + shown);
+        QCOMPARE(pageFrom(30, Qt::Key_PageUp), 30 - shown - 1);
+        QCOMPARE(pageFrom(55, Qt::Key_PageDown), 59);
+        QCOMPARE(pageFrom(5, Qt::Key_PageUp), 0);
+
+        QTest::keyClick(f.View, Qt::Key_End);
+        QCOMPARE(list.Selected(), 59);
+        const QModelIndex top = f.View->indexAt(QPoint(1, 0));
+        QCOMPARE(top.row(), 60 - shown);
+        QCOMPARE(f.View->visualRect(top).top(), 0);
+        QVERIFY(f.View->visualRect(f.View->model()->index(59, 0)).bottom() <
+                f.View->viewport()->height() - 1);
+    }
+
     void SelectionNotDrawnWithoutFocus() {
         TFixture f;
         QVERIFY(f.Show());

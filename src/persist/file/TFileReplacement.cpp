@@ -123,7 +123,8 @@ public:
     bool Flush() {
         if (m_piece.empty() || m_failed)
             return !m_failed;
-        const bool written = WriteThrough(m_piece.data(), static_cast<std::int64_t>(m_piece.size()));
+        const bool written =
+            WriteThrough(m_piece.data(), static_cast<std::int64_t>(m_piece.size()));
         m_piece.clear();
         return written;
     }
