@@ -44,8 +44,17 @@ int UnicodeToWin1252(char32_t cp) {
 std::string Win1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    for (char c : text)
-        AppendUtf8(out, Win1252ToUnicode(static_cast<unsigned char>(c)));
+    // Runs of ASCII bytes are the same in both and are appended whole.
+    std::size_t ascii = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80)
+            continue;
+        out.append(text.data() + ascii, i - ascii);
+        AppendUtf8(out, Win1252ToUnicode(byte));
+        ascii = i + 1;
+    }
+    out.append(text.data() + ascii, text.size() - ascii);
     return out;
 }
 
@@ -55,7 +64,11 @@ std::string Utf8ToWin1252(std::string_view text, char replacement) {
     std::size_t i = 0;
     while (i < text.size()) {
         unsigned char lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        int length = lead < 0x80         ? 1
+                     : (lead >> 5) == 6  ? 2
+                     : (lead >> 4) == 14 ? 3
+                     : (lead >> 3) == 30 ? 4
+                                         : 0;
         char32_t cp = 0;
         bool valid = length != 0 && i + length <= text.size();
         if (valid) {
@@ -81,7 +94,9 @@ std::string Utf8ToWin1252(std::string_view text, char replacement) {
     return out;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 bool SameTextAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size())

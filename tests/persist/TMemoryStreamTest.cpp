@@ -58,6 +58,30 @@ TEST(MemoryStream, CapacityGrowsInSteps) {
     EXPECT_EQ(stream.Memory(), nullptr);
 }
 
+// Memory set aside is grown into without moving the bytes, while the capacity keeps its
+// steps; shrinking to a small part gives the memory back.
+TEST(MemoryStream, ReservedMemoryIsGrownIntoInPlace) {
+    TMemoryStream stream;
+    stream.Reserve(1 << 20);
+    EXPECT_EQ(stream.Reserved(), 1 << 20);
+    EXPECT_EQ(stream.Capacity(), 0);
+    EXPECT_EQ(stream.Size(), 0);
+    stream.Write("x", 1);
+    const std::string block(100000, 'y');
+    for (int i = 0; i < 10; ++i) {
+        stream.Write(block.data(), static_cast<std::int64_t>(block.size()));
+        EXPECT_EQ(stream.Reserved(), 1 << 20);
+    }
+    EXPECT_EQ(stream.Size(), 1000001);
+    EXPECT_EQ(stream.Capacity(), 1007616); // the next step of 8192 bytes
+    EXPECT_EQ(stream.View().substr(0, 3), "xyy");
+
+    stream.SetSize(100);
+    EXPECT_EQ(stream.Capacity(), 8192);
+    EXPECT_EQ(stream.Reserved(), 8192);
+    EXPECT_EQ(stream.View(), "x" + std::string(99, 'y'));
+}
+
 TEST(MemoryStream, ImpossibleGrowthRaisesAndKeepsTheData) {
     const std::int64_t sizes[] = {
         std::int64_t{1} << 52,                       // more than the address space

@@ -19,12 +19,15 @@ void InputAndOutput(const TArguments& arguments, std::string& input, std::string
     output = arguments.size() > 1 ? arguments[1] : "-";
 }
 
-// Reads the input, converts it in memory and writes the result only on success.
-int Convert(const TArguments& arguments, void (*conversion)(TStream&, TStream&)) {
+// Reads the input, converts it in memory and writes the result only on success. The
+// memory for the result is set aside at once, as the input's size times growth.
+int Convert(const TArguments& arguments, void (*conversion)(TStream&, TStream&), double growth) {
     std::string inputPath, outputPath;
     InputAndOutput(arguments, inputPath, outputPath);
     TCommandInput input(inputPath);
     TMemoryStream output;
+    if (const std::int64_t size = input.Stream().Size(); size > 0)
+        output.Reserve(static_cast<std::int64_t>(static_cast<double>(size) * growth) + 65536);
     conversion(input.Stream(), output);
     WriteWholeOutput(outputPath, output.View());
     return kExitSuccess;
@@ -33,9 +36,11 @@ int Convert(const TArguments& arguments, void (*conversion)(TStream&, TStream&))
 } // namespace
 
 int RunText2Bin(const TArguments& arguments) {
-    return Convert(arguments, ConvertTextToStream);
+    // Pairs of hexadecimal digits become bytes.
+    return Convert(arguments, ConvertTextToStream, 0.5);
 }
 
 int RunBin2Text(const TArguments& arguments) {
-    return Convert(arguments, ConvertStreamToText);
+    // Bytes become pairs of digits, each 32 bytes a new line and its indentation.
+    return Convert(arguments, ConvertStreamToText, 2.25);
 }

@@ -11,6 +11,11 @@
 void LoadRecordFromText(TStream& text, TComponent& root) {
     // The memory stream is released on every way out.
     TMemoryStream memory;
+    // The stream is about half as long as the text, whose bytes are mostly pairs of
+    // hexadecimal digits; memory not written to costs nothing.
+    const std::int64_t textLeft = text.Size() - text.Position();
+    if (textLeft > 0)
+        memory.Reserve(textLeft / 2 + 65536);
     if (dynamic_cast<TMemoryView*>(&text) || dynamic_cast<TReadAhead*>(&text)) {
         ConvertTextToStream(text, memory);
     } else {

@@ -50,6 +50,20 @@ char* TMemoryStream::Extend(std::int64_t count) {
     return at;
 }
 
+void TMemoryStream::Reserve(std::int64_t bytes) {
+    if (bytes <= m_allocated ||
+        static_cast<std::uint64_t>(bytes) > std::numeric_limits<std::size_t>::max())
+        return;
+    void* memory = std::realloc(m_memory, static_cast<std::size_t>(bytes));
+    if (memory == nullptr)
+        return;
+    if (bytes >= kLargeAllocation)
+        AdviseLargePages(memory, static_cast<std::size_t>(bytes));
+    m_memory = static_cast<char*>(memory);
+    m_bytes = m_memory;
+    m_allocated = bytes;
+}
+
 void TMemoryStream::SetSize(std::int64_t size) {
     if (size < 0)
         size = 0;
@@ -94,10 +108,11 @@ void TMemoryStream::SetCapacity(std::int64_t capacity) {
     std::int64_t allocation = capacity;
     if (capacity > m_allocated) {
         const std::int64_t ahead = m_allocated + m_allocated / 2;
-        if (ahead > capacity && static_cast<std::uint64_t>(ahead) <= std::numeric_limits<std::size_t>::max())
+        if (ahead > capacity &&
+            static_cast<std::uint64_t>(ahead) <= std::numeric_limits<std::size_t>::max())
             allocation = ahead;
-    } else if (capacity > m_allocated / 2) {
-        m_capacity = capacity; // shrinking a little keeps the memory
+    } else if (capacity > m_capacity || capacity > m_allocated / 2) {
+        m_capacity = capacity; // growing into memory set aside, or shrinking a little
         return;
     }
     void* memory = std::realloc(m_memory, static_cast<std::size_t>(allocation));

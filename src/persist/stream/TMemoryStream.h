@@ -25,10 +25,16 @@ public:
     // same way), moves the position past them and returns where they go: the caller fills
     // them in place. The position must not be negative.
     char* Extend(std::int64_t count);
+    // Sets aside memory for a stream expected to grow to about bytes, so that it is not
+    // copied while it grows; size, position and capacity stay. Best effort: without the
+    // memory, nothing changes.
+    void Reserve(std::int64_t bytes);
 
     const char* Memory() const { return m_memory; }
     char* Memory() { return m_memory; }
     std::int64_t Capacity() const { return m_capacity; }
+    // The memory behind the stream: at least the capacity.
+    std::int64_t Reserved() const { return m_allocated; }
     std::string_view View() const { return {m_memory, static_cast<std::size_t>(m_size)}; }
 
 private:

@@ -5,8 +5,15 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 }
 
 void AppendEscaped(std::string& line, std::string_view text) {
-    for (char c : text) {
+    // Runs of bytes that stand for themselves are appended whole.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && c != '\\')
+            continue;
+        line.append(text.data() + plain, i - plain);
+        plain = i + 1;
         switch (c) {
         case '\\':
             line += "\\\\";
@@ -20,14 +27,11 @@ void AppendEscaped(std::string& line, std::string_view text) {
         case '\n':
             line += "\\n";
             break;
-        default:
-            if (byte < 32) {
-                line += "\\x";
-                line += kHexDigits[byte >> 4];
-                line += kHexDigits[byte & 15];
-            } else {
-                line += c;
-            }
+        default: // the other control characters
+            line += "\\x";
+            line += kHexDigits[byte >> 4];
+            line += kHexDigits[byte & 15];
         }
     }
+    line.append(text.data() + plain, text.size() - plain);
 }
