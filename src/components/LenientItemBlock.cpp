@@ -1,20 +1,15 @@
 #include "components/LenientItemBlock.h"
 
-#include "base/LittleEndian.h"
+#include "components/ItemBlockLayout.h"
 #include "components/TListView.h"
 
 #include <algorithm>
-#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace ItemBlockLayout;
 
 namespace {
-constexpr std::int64_t kHeaderSize = 8;        // Size and Count
-constexpr std::int64_t kRecordFieldsSize = 20; // the five numbers of an item record
-constexpr std::int64_t kImageSize = 2;         // one sub-item image index
-
-std::int32_t LoadInt32(const unsigned char* at) {
-    return LoadLittleEndian<std::int32_t>(at);
-}
-
 // The end of the item record at p when all of it lies before limit, else -1.
 std::int64_t RecordEnd(const unsigned char* data, std::int64_t p, std::int64_t limit,
                        std::int32_t& subItems) {
@@ -69,19 +64,21 @@ TLenientItemBlock ReadItemBlockLenient(std::string_view block, TListView& list) 
     }
     const unsigned char* image = data + p;
 
-    // Second pass: the entries.
+    // Second pass: the entries, each appended whole.
     list.ReserveItems(result.EntriesRead);
+    std::vector<std::string_view> texts;
+    std::vector<std::int32_t> images;
     p = kHeaderSize;
     for (int i = 0; i < result.EntriesRead; ++i) {
         const unsigned char* record = data + p;
-        const std::size_t length = record[kRecordFieldsSize];
-        const char* text = reinterpret_cast<const char*>(record + kRecordFieldsSize + 1);
-        const int index = list.AppendItem();
-        list.SetCaption(index, std::string(text, length));
-        list.SetItemNumbers(index, LoadInt32(record), LoadInt32(record + 4), LoadInt32(record + 8),
-                            LoadInt32(record + 16));
         const std::int32_t subItems = std::max(LoadInt32(record + 12), 0);
-        const unsigned char* at = record + kRecordFieldsSize + 1 + length;
+        texts.clear();
+        images.clear();
+        const unsigned char* at = record + kRecordFieldsSize;
+        for (std::int32_t t = 0; t <= subItems; ++t) {
+            texts.emplace_back(reinterpret_cast<const char*>(at + 1), *at);
+            at += 1 + *at;
+        }
         for (std::int32_t k = 0; k < subItems; ++k) {
             std::int32_t imageIndex = -1;
             if (imagesLeft > 0) {
@@ -89,10 +86,11 @@ TLenientItemBlock ReadItemBlockLenient(std::string_view block, TListView& list) 
                 image += kImageSize;
                 --imagesLeft;
             }
-            list.AddSubItem(index, std::string(reinterpret_cast<const char*>(at + 1), *at),
-                            imageIndex);
-            at += 1 + *at;
+            images.push_back(imageIndex);
         }
+        const TItemNumbers numbers{LoadInt32(record), LoadInt32(record + 4), LoadInt32(record + 8),
+                                   LoadInt32(record + 16)};
+        list.AppendItem(TItemParts{numbers, texts, images});
         p = at - data;
     }
     return result;

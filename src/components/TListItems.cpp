@@ -3,6 +3,7 @@
 #include "base/Failures.h"
 #include "base/LittleEndian.h"
 #include "base/Messages.h"
+#include "components/ItemBlockLayout.h"
 #include "components/TListView.h"
 #include "persist/properties/TPropertyFiler.h"
 #include "persist/stream/TMemoryStream.h"
@@ -13,11 +14,10 @@
 #include <new>
 #include <vector>
 
+using namespace ItemBlockLayout;
+
 namespace {
-constexpr std::int64_t kHeaderSize = 8;        // Size and Count
-constexpr std::int64_t kRecordFieldsSize = 20; // the five numbers of an item record
-constexpr std::size_t kMaxTextLength = 255;    // what one length byte can count
-constexpr std::int64_t kImageSize = 2;         // one sub-item image index
+constexpr std::size_t kMaxTextLength = 255; // what one length byte can count
 
 std::size_t StoredLength(std::string_view text) {
     return std::min(text.size(), kMaxTextLength);
@@ -25,10 +25,6 @@ std::size_t StoredLength(std::string_view text) {
 
 void StoreInt32(unsigned char* at, std::int32_t value) {
     StoreLittleEndian(at, value);
-}
-
-std::int32_t LoadInt32(const unsigned char* at) {
-    return LoadLittleEndian<std::int32_t>(at);
 }
 
 unsigned char* StoreText(unsigned char* at, std::string_view text) {
@@ -178,7 +174,8 @@ void TListItems::ReadItemBlock(TStream& in) {
     m_owner.ReserveItems(std::max(count, 0)); // count is checked against the block's size
     for (std::int32_t i = 0; i < count; ++i) {
         const unsigned char* record = data + p;
-        const std::size_t subItemCount = static_cast<std::size_t>(std::max(LoadInt32(record + 12), 0));
+        const std::size_t subItemCount =
+            static_cast<std::size_t>(std::max(LoadInt32(record + 12), 0));
         const unsigned char* at = record + kRecordFieldsSize;
         for (std::size_t t = 0; t <= subItemCount; ++t) {
             texts[t] = {reinterpret_cast<const char*>(at + 1), *at};
@@ -191,7 +188,8 @@ void TListItems::ReadItemBlock(TStream& in) {
         // The numbers as the block holds them: image, state, overlay, then the data word.
         const TItemNumbers numbers{LoadInt32(record), LoadInt32(record + 4), LoadInt32(record + 8),
                                    LoadInt32(record + 16)};
-        m_owner.AppendItem(TItemParts{numbers, {texts.data(), subItemCount + 1},
+        m_owner.AppendItem(TItemParts{numbers,
+                                      {texts.data(), subItemCount + 1},
                                       {images.data(), hasImages ? subItemCount : 0}});
         p = at - data;
     }

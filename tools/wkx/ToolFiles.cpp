@@ -157,9 +157,8 @@ void PrintError(std::string_view text) {
 }
 
 void LoadGiftListInput(std::string_view path, TForm1Tree& form) {
-    TMemoryStream input;
-    ReadWholeInput(path, input);
-    LoadRecordFromText(input, form.ListView1);
+    TCommandInput input(path);
+    LoadRecordFromText(input.Stream(), form.ListView1);
 }
 
 bool WriteWholeOutputKeeping(std::string_view path, std::string_view bytes,
