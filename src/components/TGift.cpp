@@ -2,6 +2,8 @@
 
 #include "components/TListView.h"
 
+#include <array>
+
 namespace {
 constexpr const char* kBoughtText = "Ja";
 constexpr const char* kNotBoughtText = "Nein";
@@ -63,11 +65,12 @@ TGift ReadGiftLenient(const TListView& list, int index) {
 }
 
 int AppendGift(TListView& list, const TGift& gift) {
-    const int index = list.AppendItem();
-    list.SetCaption(index, gift.Name);
-    for (TGiftField field : kSubItemFields)
-        list.AddSubItem(index, gift.Field(field));
-    return index;
+    // One record, written whole: the caption and the sub-items in entry order, the numbers
+    // and sub-item image indexes of a new entry.
+    std::array<std::string_view, 6> texts;
+    for (TGiftField field : kGiftFields)
+        texts[static_cast<std::size_t>(field)] = gift.Field(field);
+    return list.AppendItem(TItemParts{{}, texts, {}});
 }
 
 void ChangeGift(TListView& list, int index, const TGift& gift) {

@@ -53,8 +53,8 @@ TGift ReadGift(const TListView& list, int index);
 // Entry `index` with every missing sub-item read as an empty text.
 TGift ReadGiftLenient(const TListView& list, int index);
 
-// Appends an entry: an empty one at the end, its caption, then sub-items 0 to 4 in order.
-// Returns its index.
+// Appends an entry whole: its caption and sub-items 0 to 4, with the numbers and sub-item
+// image indexes of a new entry. Returns its index.
 int AppendGift(TListView& list, const TGift& gift);
 // Rewrites entry `index` in place: its caption, then sub-items 0 to 4 in order; sub-items
 // beyond the fifth stay. EStringListError, after the parts written so far, when the entry

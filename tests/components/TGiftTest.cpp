@@ -17,7 +17,13 @@ class TRecordingObserver : public TListViewObserver {
 public:
     std::vector<std::string> Calls;
     void ItemAboutToInsert(int index) override { Calls.push_back("about to insert " + N(index)); }
-    void ItemInserted(int index) override { Calls.push_back("inserted " + N(index)); }
+    const TListView* List = nullptr; // when set, an insertion tells what the entry holds
+    void ItemInserted(int index) override {
+        Calls.push_back("inserted " + N(index));
+        if (List)
+            Calls.back() +=
+                " " + std::string(List->ItemCaption(index)) + " " + N(List->SubItemCount(index));
+    }
     void ItemChanged(int index) override { Calls.push_back("changed " + N(index)); }
 
 private:
@@ -68,10 +74,13 @@ TEST(TGift, AppendAndChangeTellTheViewAsTheDialogDoes) {
     AddGift(list, "Alt", {"Bob", "Nein", "", "", "1"});
     TRecordingObserver observer;
     list.SetObserver(&observer);
+    // The entry is written whole, in one step: the view hears of it once, complete.
+    observer.List = &list;
     EXPECT_EQ(AppendGift(list, kBuch), 1);
-    EXPECT_EQ(observer.Calls,
-              (std::vector<std::string>{"about to insert 1", "inserted 1", "changed 1", "changed 1",
-                                        "changed 1", "changed 1", "changed 1", "changed 1"}));
+    EXPECT_EQ(observer.Calls, (std::vector<std::string>{"about to insert 1", "inserted 1 Buch 5"}));
+    EXPECT_EQ(list.Item(1).SubItemImages, std::vector<std::int32_t>(5, -1));
+    EXPECT_EQ(list.ItemView(1).Numbers(), TItemNumbers{});
+    observer.List = nullptr;
 
     observer.Calls.clear();
     AddGift(list, "Kreisel", {"Cora", "ja", "a", "b", "3", "sechs", "sieben"});

@@ -186,9 +186,10 @@ TEST(ConvertCommand, HelpExplainsEveryCommand) {
     for (std::string part :
          {"wkx text2bin [IN [OUT]]\n", "wkx bin2text [IN [OUT]]\n", "wkx show [--decimal C] FILE\n",
           "wkx resave [IN [OUT]]\n", "wkx summary [--decimal C] [--by person|shop] [--open] FILE\n",
-          "wkx export [--format csv|json] [--separator C] [--decimal C] FILE [OUT]\n",
-          "wkx import [--separator C] [--into FILE] CSV OUT\n", "wkx salvage IN OUT\n",
-          "wkx --help\n", "wkx BEFEHL --help\n", "Werkzeug f\xC3\xBCr Geschenklisten-Dateien"})
+          "wkx export [--format csv|json|xlsx] [--separator C] [--decimal C] FILE [OUT]\n",
+          "wkx import [--separator C] [--decimal C] [--into FILE] CSV OUT\n",
+          "wkx salvage IN OUT\n", "wkx --help\n", "wkx BEFEHL --help\n",
+          "Werkzeug f\xC3\xBCr Geschenklisten-Dateien"})
         EXPECT_NE(run.Out.find(part), std::string::npos) << part;
     EXPECT_EQ(RunWkx({"frobnicate", "--help"}).Out, run.Out);
 

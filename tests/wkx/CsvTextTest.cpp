@@ -1,5 +1,6 @@
 #include "core/CsvText.h"
 #include "base/Failures.h"
+#include "support/TestStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,30 @@ TEST(CsvText, ReadsRecordsWithTheirLines) {
         for (const TCsvRecord& record : records)
             lines.push_back(record[0].Line);
         EXPECT_EQ(lines, c.lines) << c.name;
+        // The same from a stream that gives a byte or two at a time: pieces end anywhere,
+        // also between CR and LF.
+        for (std::int64_t piece : {1, 2}) {
+            TTrickleStream stream(c.text, piece);
+            TCsvReader reader(stream, c.separator);
+            std::vector<TCsvRecord> read;
+            TCsvRecord record;
+            while (reader.Next(record))
+                read.push_back(record);
+            EXPECT_EQ(Texts(read), c.records) << c.name << piece;
+            for (std::size_t i = 0; i < read.size() && i < records.size(); ++i)
+                for (std::size_t k = 0; k < read[i].size() && k < records[i].size(); ++k) {
+                    EXPECT_EQ(read[i][k].Line, records[i][k].Line) << c.name;
+                    EXPECT_EQ(read[i][k].Quoted, records[i][k].Quoted) << c.name;
+                }
+        }
     }
+    // From a stream, the first line decides the separator, after a byte-order mark.
+    TTrickleStream stream("\xEF\xBB\xBF\"a,b\";c;d\r\n1;2;3\r\n", 1);
+    TCsvReader reader(stream, std::nullopt);
+    EXPECT_EQ(reader.Separator(), ';');
+    TCsvRecord record;
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_EQ(Texts({record}), (TTexts{{"a,b", "c", "d"}}));
     // Each field knows whether it was quoted, and its own line.
     const std::vector<TCsvRecord> records = ReadCsvRecords("\"\",\"a\nb\",c", ',');
     ASSERT_EQ(records.size(), 1u);

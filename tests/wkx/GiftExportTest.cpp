@@ -17,7 +17,7 @@ std::string Csv(const std::vector<TGift>& gifts, char separator) {
     TForm1Tree form;
     for (const TGift& gift : gifts)
         AppendGift(form.ListView1, gift);
-    return ExportCsv(form.ListView1, separator);
+    return ExportCsv(form.ListView1, separator, ',');
 }
 
 std::string Json(const std::vector<TGift>& gifts, char separator = ',') {
@@ -50,19 +50,52 @@ TEST(GiftExport, CsvWithBothSeparators) {
                   "Geschenk\tF\xC3\xBCr wen\tSchon besorgt\tZu besorgen wo\tInfo\tPreis\r\n");
 }
 
+TEST(GiftExport, CsvGuardsWhatASpreadsheetWouldTakeForAFormula) {
+    const struct {
+        std::string text;
+        std::string cell;
+    } cases[] = {
+        {"=1+1", "'=1+1"},     {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+49 30", "'+49 30"}, {"-", "'-"},
+        {"@a", "'@a"},         {"\tb", "'\tb"},
+        {"\rb", "\"'\rb\""},   {"'=x", "''=x"},
+        {"''-x", "'''-x"},     {"'s Buch", "'s Buch"},
+        {"a=b", "a=b"},        {" =x", " =x"},
+        {"\n=x", "\"\n=x\""},  {"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string csv = Csv({{c.text, c.text, "Ja", c.text, c.text, c.text}}, ';');
+        const std::string line = csv.substr(csv.find("\r\n") + 2);
+        EXPECT_EQ(line,
+                  c.cell + ";" + c.cell + ";Ja;" + c.cell + ";" + c.cell + ";" + c.cell + "\r\n")
+            << c.text;
+    }
+    // A price that reads as a number with the decimal separator needs no guard.
+    const struct {
+        std::string price;
+        std::string cell;
+    } prices[] = {{"-5", "-5"},      {"-5,5", "-5,5"},  {"+5", "+5"},
+                  {"-5.5", "'-5.5"}, {"-1+2", "'-1+2"}, {"=5", "'=5"}};
+    for (const auto& p : prices) {
+        const std::string csv = Csv({{"Buch", "Anna", "Ja", "", "", p.price}}, ';');
+        EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "Buch;Anna;Ja;;;" + p.cell + "\r\n") << p.price;
+    }
+}
+
 TEST(GiftExport, TheHeaderIsTheListsCaptionWhereTheImportKnowsIt) {
     TForm1Tree form;
     form.ListView1.Column(1).SetCaption("PERSON");       // an alias of the same field: kept
     form.ListView1.Column(3).SetCaption("Empf\xE4nger"); // names no field: the designed caption
     form.ListView1.Column(4).SetCaption("Preis");        // another field's name
     AppendGift(form.ListView1, kWorkedExample[1]);
-    EXPECT_EQ(ExportCsv(form.ListView1, ','),
+    EXPECT_EQ(ExportCsv(form.ListView1, ',', ','),
               std::string(kBom) + "Geschenk,PERSON,Schon besorgt,Zu besorgen wo,Info,Preis\r\n"
                                   "Schal,Ben,Nein,Markt,rot,8\r\n");
     // Fewer columns than fields: the designed captions stand in.
     form.ListView1.ClearColumns();
     form.ListView1.AddColumn().SetCaption("Name");
-    EXPECT_EQ(ExportCsv(form.ListView1, ',').substr(kBom.size(), 20), "Name,F\xC3\xBCr wen,Schon ");
+    EXPECT_EQ(ExportCsv(form.ListView1, ',', ',').substr(kBom.size(), 20),
+              "Name,F\xC3\xBCr wen,Schon ");
 }
 
 TEST(GiftExport, JsonEscapesAndReadsTheAmountAsTheTotalDoes) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -16,18 +17,26 @@ namespace {
 
 const std::string kHeader = "Geschenk;F\xFCr wen;Schon besorgt;Zu besorgen wo;Info;Preis\r\n";
 
-TEST(GiftImport, ReadsEachEncoding) {
+std::vector<TGift> Gifts(std::string_view csv, std::optional<char> separator = std::nullopt) {
+    return ImportGifts(csv, {separator, ','}).Gifts;
+}
+
+TEST(GiftImport, ReadsEachFieldInItsEncoding) {
     const std::string win1252 = kHeader + "B\xFC"
                                           "cher;\xC4nne;Ja;Caf\xE9;\x80 5;12,50\r\n";
     const std::vector<TGift> expected = {{"B\xFC"
                                           "cher",
                                           "\xC4nne", "Ja", "Caf\xE9", "\x80 5", "12,50"}};
-    EXPECT_EQ(ImportGifts(win1252, std::nullopt), expected);
-    EXPECT_EQ(ImportGifts(Win1252ToUtf8(win1252), std::nullopt), expected);
-    EXPECT_EQ(ImportGifts("\xEF\xBB\xBF" + Win1252ToUtf8(win1252), std::nullopt), expected);
-    // One byte that is no UTF-8 makes the whole file Windows-1252.
-    EXPECT_EQ(ImportGifts("Geschenk\n\xC3\xBC\n\xFC\n", std::nullopt),
-              (std::vector<TGift>{{.Name = "\xC3\xBC", .Bought = "Nein"},
+    EXPECT_EQ(Gifts(win1252), expected);
+    EXPECT_EQ(Gifts(Win1252ToUtf8(win1252)), expected);
+    EXPECT_EQ(Gifts("\xEF\xBB\xBF" + Win1252ToUtf8(win1252)), expected);
+    // A UTF-8 header over rows in Windows-1252, and UTF-8 and Windows-1252 in one row:
+    // every field by itself.
+    EXPECT_EQ(Gifts(Win1252ToUtf8(kHeader) + "B\xFC"
+                                             "cher;\xC4nne;Ja;Caf\xC3\xA9;\x80 5;12,50\r\n"),
+              expected);
+    EXPECT_EQ(Gifts("Geschenk\n\xC3\xBC\n\xFC\n"),
+              (std::vector<TGift>{{.Name = "\xFC", .Bought = "Nein"},
                                   {.Name = "\xFC", .Bought = "Nein"}}));
 }
 
@@ -36,57 +45,159 @@ TEST(GiftImport, FindsColumnsByTheirHeader) {
         std::string header;
         TGiftField field;
     } aliases[] = {
-        {"Geschenk", TGiftField::Name},  {"NAME", TGiftField::Name},
-        {" gift ", TGiftField::Name},    {"f\xFCr WEN", TGiftField::ForWhom},
-        {"Person", TGiftField::ForWhom}, {"Schon besorgt", TGiftField::Bought},
-        {"gekauft", TGiftField::Bought}, {"Zu besorgen wo", TGiftField::Where},
-        {"Laden", TGiftField::Where},    {"info", TGiftField::Info},
-        {"Notiz", TGiftField::Info},     {"PREIS", TGiftField::Price},
+        {"Geschenk", TGiftField::Name},
+        {"NAME", TGiftField::Name},
+        {" gift ", TGiftField::Name},
+        {"Item", TGiftField::Name},
+        {"f\xFCr WEN", TGiftField::ForWhom},
+        {"Person", TGiftField::ForWhom},
+        {"For", TGiftField::ForWhom},
+        {"recipient", TGiftField::ForWhom},
+        {"Schon besorgt", TGiftField::Bought},
+        {"gekauft", TGiftField::Bought},
+        {"Besorgt", TGiftField::Bought},
+        {"Bought", TGiftField::Bought},
+        {"Purchased", TGiftField::Bought},
+        {"Zu besorgen wo", TGiftField::Where},
+        {"Laden", TGiftField::Where},
+        {"Shop", TGiftField::Where},
+        {"store", TGiftField::Where},
+        {"Where", TGiftField::Where},
+        {"info", TGiftField::Info},
+        {"Notiz", TGiftField::Info},
+        {"Note", TGiftField::Info},
+        {"notes", TGiftField::Info},
+        {"Bemerkung", TGiftField::Info},
+        {"PREIS", TGiftField::Price},
+        {"Price", TGiftField::Price},
+        {"Betrag", TGiftField::Price},
     };
     for (const auto& a : aliases) {
-        const std::vector<TGift> gifts =
-            ImportGifts(Win1252ToUtf8("Anderes," + a.header + "\nx,Wert\n"), std::nullopt);
-        ASSERT_EQ(gifts.size(), 1u) << a.header;
+        const TImportResult result =
+            ImportGifts(Win1252ToUtf8("Anderes," + a.header + "\nx,Wert\n"));
+        ASSERT_EQ(result.Gifts.size(), 1u) << a.header;
         TGift expected{.Bought = "Nein"};
         expected.Field(a.field) = "Wert";
-        EXPECT_EQ(gifts[0], expected) << a.header;
+        EXPECT_EQ(result.Gifts[0], expected) << a.header;
+        ASSERT_FALSE(result.Warnings.empty());
+        EXPECT_EQ(result.Warnings[0], "Zeile 1: Spalte 1 \"Anderes\" wird nicht \xFC"
+                                      "bernommen (Titel unbekannt)")
+            << a.header;
     }
     // The columns in another order; a missing column and a missing cell give empty texts
-    // ("Nein" for bought); a second column of a field and unknown ones are ignored.
-    EXPECT_EQ(
-        ImportGifts("Preis;Laden;Name;Preis;Egal\n3;Markt;Tee;4;x\n9\n", std::nullopt),
-        (std::vector<TGift>{{"Tee", "", "Nein", "Markt", "", "3"}, {"", "", "Nein", "", "", "9"}}));
+    // ("Nein" for bought). "Betrag" beside a price column is passed over without a word.
+    const TImportResult result = ImportGifts("Betrag;Laden;Name;Preis\n3;Markt;Tee;4,5\n9\n");
+    EXPECT_EQ(result.Gifts, (std::vector<TGift>{{"Tee", "", "Nein", "Markt", "", "4,5"},
+                                                {"", "", "Nein", "", "", ""}}));
+    for (const std::string& warning : result.Warnings)
+        EXPECT_EQ(warning.find("Spalte"), std::string::npos) << warning;
+}
+
+// Each case: the CSV, the gifts and the warnings, in order.
+TEST(GiftImport, WarnsAboutWhatItDropsAndWhatTheWindowRefuses) {
+    const struct {
+        const char* name;
+        std::string csv;
+        std::vector<TGift> gifts;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"English headers, nothing dropped",
+         "Gift,For,Bought,Shop,Note,Price\nBook,Anna,yes,Store,red,\"12,5\"\n",
+         {{"Book", "Anna", "Ja", "Store", "red", "12,5"}},
+         {}},
+        {"an unknown column, a second one for a field, surplus fields",
+         "Geschenk;F\xFCr wen;Farbe;Preis;Price;Name\n"
+         "Buch;Anna;rot;1;2;Heft;x;y\n"
+         "Tee;Ben;;3;4;;;\n",
+         {{"Buch", "Anna", "Nein", "", "", "1"}, {"Tee", "Ben", "Nein", "", "", "3"}},
+         {"Zeile 1: Spalte 3 \"Farbe\" wird nicht \xFC"
+          "bernommen (Titel unbekannt)",
+          "Zeile 1: Spalte 5 \"Price\" wird nicht \xFC"
+          "bernommen (schon Spalte 4 \"Preis\")",
+          "Zeile 1: Spalte 6 \"Name\" wird nicht \xFC"
+          "bernommen (schon Spalte 1 \"Geschenk\")",
+          "Zeile 2: 2 Felder mehr als Spalten in der Kopfzeile werden nicht \xFC"
+          "bernommen"}},
+        {"blank name, blank recipient, prices that do not read",
+         "Geschenk,F\xFCr wen,Preis\n"
+         " ,Anna,1\n"
+         "Buch,\t,\"2,5\"\n"
+         "Heft,Ben,2.5\n"
+         "Stift,Cleo,\n",
+         {{" ", "Anna", "Nein", "", "", "1"},
+          {"Buch", "\t", "Nein", "", "", "2,5"},
+          {"Heft", "Ben", "Nein", "", "", "2.5"},
+          {"Stift", "Cleo", "Nein", "", "", ""}},
+         {"Zeile 2: Geschenk leer; das Programm nimmt es so nicht an",
+          "Zeile 3: F\xFCr wen leer; das Programm nimmt es so nicht an",
+          "Zeile 4: Preis \"2.5\" ist keine Zahl; die Summe im Programm scheitert daran",
+          "Zeile 5: Preis \"\" ist keine Zahl; die Summe im Programm scheitert daran"}},
+        {"a bought value that is neither, escaped on its line",
+         "Geschenk;F\xFCr wen;Gekauft;Preis\nBuch;Anna;\"viel\nleicht\";1\n",
+         {{"Buch", "Anna", "viel\nleicht", "", "", "1"}},
+         {"Zeile 2: \"viel\\nleicht\" in Spalte \"Gekauft\" ist weder ja noch nein und bleibt "
+          "so"}},
+        {"blank spreadsheet rows are skipped, a row with an empty quoted cell is not",
+         "Geschenk;F\xFCr wen;Schon besorgt;Preis\n;;;\nBuch;Anna;Ja;1\n;;;\n ; ;;\n;;\"\";\n",
+         {{"Buch", "Anna", "Ja", "", "", "1"},
+          {" ", " ", "Nein", "", "", ""},
+          {"", "", "", "", "", ""}},
+         {"Zeile 5: Geschenk leer; das Programm nimmt es so nicht an",
+          "Zeile 5: F\xFCr wen leer; das Programm nimmt es so nicht an",
+          "Zeile 5: Preis \"\" ist keine Zahl; die Summe im Programm scheitert daran",
+          "Zeile 6: Geschenk leer; das Programm nimmt es so nicht an",
+          "Zeile 6: F\xFCr wen leer; das Programm nimmt es so nicht an",
+          "Zeile 6: Preis \"\" ist keine Zahl; die Summe im Programm scheitert daran"}},
+    };
+    for (const auto& c : cases) {
+        const TImportResult result = ImportGifts(Win1252ToUtf8(c.csv), {std::nullopt, ','});
+        EXPECT_EQ(result.Gifts, c.gifts) << c.name;
+        EXPECT_EQ(result.Warnings, c.warnings) << c.name;
+    }
 }
 
 TEST(GiftImport, BoughtIsWrittenJaOrNein) {
     struct {
         std::string cell;
         std::string bought;
+        bool warned = false;
     } cases[] = {
-        {"Ja", "Ja"},
-        {"ja", "Ja"},
-        {" JA ", "Ja"},
-        {"true", "Ja"},
-        {"TRUE", "Ja"},
-        {"1", "Ja"},
-        {"x", "Ja"},
-        {"X", "Ja"},
-        {"Nein", "Nein"},
-        {"nein", "Nein"},
-        {"False", "Nein"},
-        {"0", "Nein"},
-        {"", "Nein"},
-        {"  ", "Nein"},
-        {"\"\"", ""},
-        {"\"x\"", "Ja"},
-        {"vielleicht", "vielleicht"},
-        {"Ja!", "Ja!"},
+        {"Ja", "Ja"},         {"ja", "Ja"},     {" JA ", "Ja"},
+        {"WAHR", "Ja"},       {"wahr", "Ja"},   {"true", "Ja"},
+        {"TRUE", "Ja"},       {"yes", "Ja"},    {"Y", "Ja"},
+        {"1", "Ja"},          {"x", "Ja"},      {"X", "Ja"},
+        {"Nein", "Nein"},     {"nein", "Nein"}, {"FALSCH", "Nein"},
+        {"False", "Nein"},    {"No", "Nein"},   {"n", "Nein"},
+        {"0", "Nein"},        {"", "Nein"},     {"  ", "Nein"},
+        {"\"\"", ""},         {"\"x\"", "Ja"},  {"vielleicht", "vielleicht", true},
+        {"Ja!", "Ja!", true}, {"2", "2", true}, {"jein", "jein", true},
+    };
+    for (const auto& c : cases) {
+        const TImportResult result = ImportGifts(
+            "Geschenk,F\xFCr wen,Gekauft,Preis\r\nBuch,Anna," + c.cell + ",1\r\n", {',', '.'});
+        ASSERT_EQ(result.Gifts.size(), 1u) << c.cell;
+        EXPECT_EQ(result.Gifts[0].Bought, c.bought) << c.cell;
+        EXPECT_EQ(result.Warnings.size(), c.warned ? 1u : 0u) << c.cell;
+    }
+}
+
+TEST(GiftImport, TakesAwayExactlyTheFormulaGuard) {
+    const struct {
+        std::string cell;
+        std::string text;
+    } cases[] = {
+        {"'=1+1", "=1+1"},      {"'+49", "+49"},     {"'-", "-"},     {"'@a", "@a"},
+        {"\"'\tb\"", "\tb"},    {"\"'\rb\"", "\rb"}, {"''=x", "'=x"}, {"'''-x", "''-x"},
+        {"'s Buch", "'s Buch"}, {"'", "'"},          {"''", "''"},    {"=1+1", "=1+1"},
+        {"a'=b", "a'=b"},
     };
     for (const auto& c : cases) {
         const std::vector<TGift> gifts =
-            ImportGifts("Geschenk,Gekauft\r\nBuch," + c.cell + "\r\n", ',');
+            Gifts("Info,Preis,Geschenk\n" + c.cell + "," + c.cell + "," + c.cell + "\n", ',');
         ASSERT_EQ(gifts.size(), 1u) << c.cell;
-        EXPECT_EQ(gifts[0].Bought, c.bought) << c.cell;
+        EXPECT_EQ(gifts[0].Info, c.text) << c.cell;
+        EXPECT_EQ(gifts[0].Price, c.text) << c.cell;
+        EXPECT_EQ(gifts[0].Name, c.text) << c.cell;
     }
 }
 
@@ -106,6 +217,8 @@ TEST(GiftImport, FailuresNameTheLine) {
          "Zeile 3: Text l\xE4nger als 255 Zeichen (Spalte Notiz)"},
         {"too long in Windows-1252", "Geschenk\n\xFC" + longText.substr(1) + "\n",
          "Zeile 2: Text l\xE4nger als 255 Zeichen (Spalte Geschenk)"},
+        {"too long without its guard", "Geschenk\n'=" + longText.substr(1) + "\n",
+         "Zeile 2: Text l\xE4nger als 255 Zeichen (Spalte Geschenk)"},
         {"an unclosed quote", "Geschenk\nBuch\n\"Schal\nrot\n",
          "Zeile 3: Anf\xFChrungszeichen nicht geschlossen"},
         {"no header", "\r\n\r\n", "Zeile 1: Kopfzeile fehlt"},
@@ -113,24 +226,33 @@ TEST(GiftImport, FailuresNameTheLine) {
     };
     for (const auto& c : cases) {
         try {
-            ImportGifts(c.csv, std::nullopt);
+            ImportGifts(c.csv);
             ADD_FAILURE() << c.name;
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), c.message) << c.name;
         }
     }
-    // A character Windows-1252 cannot hold in a column that is not read is no failure.
-    EXPECT_EQ(ImportGifts("Geschenk,Anderes\nBuch,\xE2\x98\x83\n", std::nullopt).size(), 1u);
+    // 255 bytes once the guard is taken away are no failure; nor is a character
+    // Windows-1252 cannot hold in a column that is not read.
+    EXPECT_EQ(Gifts("Geschenk\n'=" + longText.substr(2) + "\n")[0].Name, "=" + longText.substr(2));
+    EXPECT_EQ(Gifts("Geschenk,Anderes\nBuch,\xE2\x98\x83\n").size(), 1u);
 }
 
 TEST(GiftImport, TheCommandWritesTheProgramsFileOrNothing) {
     TTempDir dir;
     WriteFileBytes(dir / "g.csv", Win1252ToUtf8(kHeader + "Buch;Anna;Ja;Buchladen;;12,50\r\n"
                                                           "Schal;Ben;nein;Markt;rot;8\r\n"));
-    TWkxRun run = RunWkx({"import", (dir / "g.csv").string(), (dir / "g.wkx").string()});
+    TWkxRun run =
+        RunWkx({"import", "--decimal", ",", (dir / "g.csv").string(), (dir / "g.wkx").string()});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(ReadFileBytes(dir / "g.wkx"), GiftListFile(kWorkedExample));
+    // Warnings, one line each on standard error, change nothing else.
+    run = RunWkx({"import", "--decimal", ".", (dir / "g.csv").string(), "-"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, "wkx: Zeile 2: Preis \"12,50\" ist keine Zahl; die Summe im Programm "
+                       "scheitert daran\n");
+    EXPECT_EQ(run.Out, GiftListFile(kWorkedExample));
 
     // Appended to a list whose columns were changed: they stay, with their widths.
     TForm1Tree form;
@@ -140,8 +262,9 @@ TEST(GiftImport, TheCommandWritesTheProgramsFileOrNothing) {
     TMemoryStream text;
     SaveRecordAsText(form.ListView1, text);
     WriteFileBytes(dir / "alt.wkx", std::string(text.View()));
-    run = RunWkx({"import", "--separator", ";", "--into", (dir / "alt.wkx").string(),
-                  (dir / "g.csv").string(), (dir / "alt.wkx").string()});
+    run =
+        RunWkx({"import", "--separator", ";", "--decimal", ",", "--into",
+                (dir / "alt.wkx").string(), (dir / "g.csv").string(), (dir / "alt.wkx").string()});
     EXPECT_EQ(run.ExitCode, 0);
     for (const TGift& gift : kWorkedExample)
         AppendGift(form.ListView1, gift);
@@ -150,7 +273,7 @@ TEST(GiftImport, TheCommandWritesTheProgramsFileOrNothing) {
     EXPECT_EQ(ReadFileBytes(dir / "alt.wkx"), expected.View());
 
     // Failures leave OUT as it was.
-    WriteFileBytes(dir / "bad.csv", "Geschenk\r\nBuch\r\n\"offen\r\n");
+    WriteFileBytes(dir / "bad.csv", "Geschenk;F\xFCr wen;Preis\r\nBuch;Anna;1\r\n\"offen\r\n");
     run = RunWkx({"import", (dir / "bad.csv").string(), (dir / "g.wkx").string()});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, "wkx: Zeile 3: Anf\xC3\xBChrungszeichen nicht geschlossen.\n");
@@ -184,6 +307,10 @@ TEST(GiftImport, ExportThenImportGivesTheSameList) {
     for (int b = 0; b < 256; ++b)
         every += static_cast<char>(b);
     gifts.push_back({every.substr(0, 128), every.substr(128), "Ja", "\t", "\r", "\n"});
+    // Texts a spreadsheet would take for formulas, some of them already guarded.
+    gifts.push_back({"=1+1", "+49", "Nein", "-", "@a", "-5"});
+    gifts.push_back({"'=x", "''+y", "'s", "\tz", "\r=", "=5"});
+    gifts.push_back({"'", "''", "Ja", "a=b", "'a", "'-5"});
     for (int i = 0; i < 60; ++i) {
         const char* bought[] = {"Ja", "Nein", ""};
         gifts.push_back({text(255), text(20), bought[i % 3], text(255), text(40), text(8)});

@@ -25,9 +25,11 @@ int RunResave(const TArguments& arguments);
 // Gifts grouped by person or shop with their sums: summary [--decimal C] [--by person|shop]
 // [--open] FILE.
 int RunSummary(const TArguments& arguments);
-// The gifts as CSV or JSON: export [--format csv|json] [--separator C] [--decimal C] FILE [OUT].
+// The gifts as CSV, JSON or a workbook: export [--format csv|json|xlsx] [--separator C]
+// [--decimal C] FILE [OUT].
 int RunExport(const TArguments& arguments);
-// Gifts from a CSV file as a gift list file: import [--separator C] [--into FILE] CSV OUT.
+// Gifts from a CSV file as a gift list file: import [--separator C] [--decimal C]
+// [--into FILE] CSV OUT.
 int RunImport(const TArguments& arguments);
 // What a damaged gift list file still holds: salvage IN OUT.
 int RunSalvage(const TArguments& arguments);

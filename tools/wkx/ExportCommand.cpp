@@ -1,10 +1,12 @@
-// export: the gifts of a gift list file as CSV or JSON for spreadsheets and other programs.
+// export: the gifts of a gift list file as CSV, JSON or a workbook for spreadsheets and other
+// programs.
 #include "Arguments.h"
 #include "Commands.h"
 #include "ToolFiles.h"
 
 #include "components/Form1Tree.h"
 #include "core/GiftExport.h"
+#include "core/XlsxExport.h"
 
 #include <optional>
 
@@ -17,7 +19,7 @@ int RunExport(const TArguments& arguments) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         if (argument == "--format" && !format && hasValue &&
-            (arguments[i + 1] == "csv" || arguments[i + 1] == "json"))
+            (arguments[i + 1] == "csv" || arguments[i + 1] == "json" || arguments[i + 1] == "xlsx"))
             format = arguments[++i];
         else if (argument == "--separator" && !separator && hasValue)
             separator = SeparatorArgument(arguments[++i]);
@@ -28,14 +30,17 @@ int RunExport(const TArguments& arguments) {
         else
             throw TUsageError();
     }
-    const bool json = format == "json";
-    if (paths.empty() || (json && separator))
+    const std::string kind = format.value_or("csv");
+    if (paths.empty() || (kind != "csv" && separator))
         throw TUsageError();
 
     TForm1Tree form;
     LoadGiftListInput(paths[0], form);
-    const std::string out = json ? ExportJson(form.ListView1, DecimalSeparatorOr(decimal))
-                                 : ExportCsv(form.ListView1, separator.value_or(','));
+    const char decimalSeparator = DecimalSeparatorOr(decimal);
+    const std::string out =
+        kind == "json"   ? ExportJson(form.ListView1, decimalSeparator)
+        : kind == "xlsx" ? ExportXlsx(form.ListView1, decimalSeparator)
+                         : ExportCsv(form.ListView1, separator.value_or(','), decimalSeparator);
     WriteWholeOutput(paths.size() > 1 ? paths[1] : "-", out);
     return kExitSuccess;
 }

@@ -50,27 +50,48 @@ constexpr TCommand kCommands[] = {
      "wie die Summe im Fenster; ein unlesbarer Preis ist ein Fehler. C ist das\n"
      "Dezimaltrennzeichen (sonst das der Regionaleinstellung).\n",
      RunSummary},
-    {"export", "export [--format csv|json] [--separator C] [--decimal C] FILE [OUT]",
+    {"export", "export [--format csv|json|xlsx] [--separator C] [--decimal C] FILE [OUT]",
      "Schreibt alle Geschenke mit ihren sechs Texten in der Reihenfolge der Liste nach\n"
      "OUT, in UTF-8. CSV (voreingestellt): nach RFC 4180, Zeilenende CR LF, mit\n"
      "Byte-Order-Mark und einer Kopfzeile mit den Spaltentiteln; --separator \";\" f\xFCr\n"
-     "deutsche Tabellenkalkulationen, \"tab\" f\xFCr Tabulatoren. JSON: ein Array von\n"
+     "deutsche Tabellenkalkulationen, \"tab\" f\xFCr Tabulatoren. Ein Text, den eine\n"
+     "Tabellenkalkulation als Formel lesen w\xFC"
+     "rde (er beginnt, nach Apostrophen, mit =, +,\n"
+     "-, @, Tabulator oder CR), bekommt ein Apostroph vorangestellt, das import wieder\n"
+     "entfernt; ein Preis, der eine Zahl ist, bleibt ohne. JSON: ein Array von\n"
      "Objekten mit geschenk, fuerWen, besorgt, wo, info, preis und betrag, dem Preis\n"
-     "als Zahl, so gelesen wie die Summe ihn liest (null, wenn er keine Zahl ist); C ist\n"
-     "dabei das Dezimaltrennzeichen (sonst das der Regionaleinstellung).\n",
+     "als Zahl, so gelesen wie die Summe ihn liest (null, wenn er keine Zahl ist). XLSX:\n"
+     "eine Arbeitsmappe mit dem Blatt \"Geschenke\" (die sechs Texte als Textzellen,\n"
+     "genau wie in der Liste, und \"Betrag\", der Preis als Zahl) und dem Blatt\n"
+     "\"\xDC"
+     "bersicht\" (je Person wie summary, Zahlen als Zahlen). C ist das\n"
+     "Dezimaltrennzeichen, mit dem die Preise gelesen werden (sonst das der\n"
+     "Regionaleinstellung).\n",
      RunExport},
-    {"import", "import [--separator C] [--into FILE] CSV OUT",
-     "Liest Geschenke aus einer CSV-Datei mit Kopfzeile (UTF-8 mit oder ohne\n"
-     "Byte-Order-Mark, sonst Windows-1252; Trennzeichen \",\", \";\" oder Tabulator, aus der\n"
-     "Kopfzeile erkannt) und schreibt sie als Geschenklisten-Datei nach OUT, so wie das\n"
-     "Programm sie schreibt; mit --into FILE an die Liste dieser Datei angeh\xE4ngt.\n"
-     "Spalten werden an ihrem Titel erkannt: die sechs Spaltentitel, auch Name oder\n"
-     "Gift, Person, Gekauft, Laden, Notiz (Gro\xDF- und Kleinschreibung gleich); andere\n"
-     "Spalten z\xE4hlen nicht, fehlende bleiben leer. \"Schon besorgt\" wird \"Ja\" f\xFCr\n"
-     "ja, true, 1 und x, \"Nein\" f\xFCr nein, false, 0 und ein leeres Feld. Ein Text,\n"
-     "den Windows-1252 nicht darstellen kann oder der l\xE4nger als 255 Zeichen ist, und\n"
-     "eine fehlerhafte CSV-Datei sind Fehler mit der Zeilennummer (die Zeile, in der\n"
-     "das Feld beginnt).\n",
+    {"import", "import [--separator C] [--decimal C] [--into FILE] CSV OUT",
+     "Liest Geschenke aus einer CSV-Datei mit Kopfzeile (Trennzeichen \",\", \";\" oder\n"
+     "Tabulator, aus der Kopfzeile erkannt; jedes Feld in UTF-8, und wenn es kein UTF-8\n"
+     "ist, in Windows-1252) und schreibt sie als Geschenklisten-Datei nach OUT, so wie\n"
+     "das Programm sie schreibt; mit --into FILE an die Liste dieser Datei angeh\xE4ngt.\n"
+     "Spalten werden an ihrem Titel erkannt (Gro\xDF- und Kleinschreibung gleich): die\n"
+     "sechs Spaltentitel, auch Gift, Item, Name; For, Recipient, Person; Bought,\n"
+     "Purchased, Gekauft, Besorgt; Shop, Store, Where, Laden; Note, Notes, Notiz,\n"
+     "Bemerkung; Price. \"Betrag\" gilt als Preis nur ohne Spalte Preis. Fehlende\n"
+     "Spalten bleiben leer. \"Schon besorgt\" wird \"Ja\" f\xFCr ja, wahr, true, yes, y,\n"
+     "x und 1, \"Nein\" f\xFCr nein, falsch, false, no, n, 0 und ein leeres Feld. Ein\n"
+     "Apostroph, das export vor einen formelartigen Text gesetzt hat, wird entfernt;\n"
+     "leere Zeilen werden \xFC"
+     "bersprungen. Eine Warnung auf der Standardfehlerausgabe\n"
+     "nennt jede Spalte und jedes \xFC"
+     "bersch\xFCssige Feld, die nicht \xFC"
+     "bernommen werden,\n"
+     "einen anderen Wert f\xFCr \"Schon besorgt\" (er bleibt, wie er ist) und jedes\n"
+     "Geschenk, das das Programm so nicht annimmt: ohne Geschenk oder F\xFCr wen, oder mit\n"
+     "einem Preis, der keine Zahl ist (mit dem Dezimaltrennzeichen C gelesen, sonst dem\n"
+     "der Regionaleinstellung).\n"
+     "Ein Text, den Windows-1252 nicht darstellen kann oder der l\xE4nger als 255\n"
+     "Zeichen ist, und eine fehlerhafte CSV-Datei sind Fehler mit der Zeilennummer\n"
+     "(die Zeile, in der das Feld beginnt).\n",
      RunImport},
     {"salvage", "salvage IN OUT",
      "Rettet aus einer besch\xE4"

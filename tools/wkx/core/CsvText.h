@@ -4,9 +4,23 @@
 // The reader also takes LF or CR alone as a line end and knows the physical line on which
 // each field begins, so that a failure can name it. Bytes are taken as they come: the
 // separator, the quote and the line ends are ASCII, which no UTF-8 sequence contains.
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TStream;
+
+// The common guard against a spreadsheet taking a cell for a formula: a text that begins
+// with "=", "+", "-", "@", TAB or CR, after any number of apostrophes, is written with one
+// more apostrophe in front; the reader takes exactly that one away again, so that every
+// text comes back as it was.
+inline constexpr char kFormulaGuard = '\'';
+// The text begins, after any apostrophes, with one of the characters a formula may begin with.
+bool NeedsFormulaGuard(std::string_view text);
+// Takes away the guard, when the text carries one.
+void RemoveFormulaGuard(std::string& text);
 
 // Appends the field, quoted when it must be, or always when quote is set.
 void AppendCsvField(std::string& out, std::string_view field, char separator, bool quote = false);
@@ -22,10 +36,42 @@ using TCsvRecord = std::vector<TCsvField>;
 // outside quotes (in this order when they tie); "," when it holds none of them.
 char DetectCsvSeparator(std::string_view text);
 
-// All records of the text. An empty line is no record. A quoted field runs to its closing
-// quote, over line ends too; only the separator or a line end may follow that quote. A
-// quote inside an unquoted field is taken as it stands. Failures, EParserError:
-// "Zeile %d: Anführungszeichen nicht geschlossen" with the line on which the field begins;
-// "Zeile %d: Nach dem schließenden Anführungszeichen fehlt das Trennzeichen" with the line of
-// that quote.
+// The records of a CSV text read from a stream one by one, the stream in pieces, so that
+// a long text is never held whole. A UTF-8 byte-order mark at the start is passed over;
+// without a separator given, the first line decides it (DetectCsvSeparator). An empty
+// line is no record. A quoted field runs to its closing quote, over line ends too; only
+// the separator or a line end may follow that quote. A quote inside an unquoted field is
+// taken as it stands. Failures, EParserError: "Zeile %d: Anführungszeichen nicht
+// geschlossen" with the line on which the field begins; "Zeile %d: Nach dem schließenden
+// Anführungszeichen fehlt das Trennzeichen" with the line of that quote; and the stream's.
+class TCsvReader {
+public:
+    TCsvReader(TStream& input, std::optional<char> separator);
+    ~TCsvReader();
+    TCsvReader(const TCsvReader&) = delete;
+    TCsvReader& operator=(const TCsvReader&) = delete;
+
+    char Separator() const { return m_separator; }
+    // The next record into record; false at the end of the text.
+    bool Next(TCsvRecord& record);
+
+private:
+    bool Fill();
+    bool AtEnd();
+    bool Skip(char c);
+    bool AtFieldEnd();
+    bool SkipLineEnd();
+    void ReadField(TCsvField& field);
+
+    TStream& m_input;
+    std::unique_ptr<char[]> m_buffer;
+    std::string m_head; // the first line, read ahead to find the separator
+    std::string_view m_piece;
+    std::size_t m_at = 0;
+    bool m_inputDone = false;
+    char m_separator = ',';
+    int m_line = 1;
+};
+
+// All records of the text, as TCsvReader reads them.
 std::vector<TCsvRecord> ReadCsvRecords(std::string_view text, char separator);

@@ -11,9 +11,19 @@ struct TAlias {
     const char* Name;
     TGiftField Field;
 };
-constexpr TAlias kAliases[] = {{"name", TGiftField::Name},      {"gift", TGiftField::Name},
-                               {"person", TGiftField::ForWhom}, {"gekauft", TGiftField::Bought},
-                               {"laden", TGiftField::Where},    {"notiz", TGiftField::Info}};
+// What spreadsheets written by people call the columns, English and German.
+constexpr TAlias kAliases[] = {
+    {"gift", TGiftField::Name},         {"item", TGiftField::Name},
+    {"name", TGiftField::Name},         {"for", TGiftField::ForWhom},
+    {"recipient", TGiftField::ForWhom}, {"person", TGiftField::ForWhom},
+    {"bought", TGiftField::Bought},     {"purchased", TGiftField::Bought},
+    {"gekauft", TGiftField::Bought},    {"besorgt", TGiftField::Bought},
+    {"shop", TGiftField::Where},        {"store", TGiftField::Where},
+    {"where", TGiftField::Where},       {"laden", TGiftField::Where},
+    {"note", TGiftField::Info},         {"notes", TGiftField::Info},
+    {"notiz", TGiftField::Info},        {"bemerkung", TGiftField::Info},
+    {"price", TGiftField::Price},
+};
 
 const std::array<std::string, 6>& DesignedCaptions() {
     static const std::array<std::string, 6> captions = [] {
@@ -41,4 +51,8 @@ std::optional<TGiftField> GiftFieldOfHeader(std::string_view header) {
         if (name == alias.Name)
             return alias.Field;
     return std::nullopt;
+}
+
+bool IsAmountHeader(std::string_view header) {
+    return LowerWin1252(TrimBlanks(header)) == LowerWin1252(kAmountCaption);
 }

@@ -29,24 +29,30 @@ std::string JsonString(std::string_view text) {
 }
 } // namespace
 
-std::string ExportCsv(const TListView& list, char separator) {
+std::string ExportCsv(const TListView& list, char separator, char decimalSeparator) {
     std::string out(kByteOrderMark);
-    const auto appendRecord = [&](const TGift& gift) {
+    std::string cell;
+    const auto appendRecord = [&](const TGift& gift, bool guard) {
         for (TGiftField field : kGiftFields) {
             if (field != TGiftField::Name)
                 out += separator;
             const std::string& text = gift.Field(field);
-            AppendCsvField(out, Win1252ToUtf8(text), separator,
-                           field == TGiftField::Bought && text.empty());
+            long double amount;
+            cell.clear();
+            if (guard && NeedsFormulaGuard(text) &&
+                !(field == TGiftField::Price && TryParseNumber(text, decimalSeparator, amount)))
+                cell += kFormulaGuard;
+            cell += Win1252ToUtf8(text);
+            AppendCsvField(out, cell, separator, field == TGiftField::Bought && text.empty());
         }
         out += "\r\n";
     };
     TGift header;
     for (TGiftField field : kGiftFields)
         header.Field(field) = HeaderCaption(list, field);
-    appendRecord(header);
+    appendRecord(header, false);
     for (int i = 0; i < list.ItemCount(); ++i)
-        appendRecord(ReadGiftLenient(list, i));
+        appendRecord(ReadGiftLenient(list, i), true);
     return out;
 }
 

@@ -8,8 +8,10 @@ class TListView;
 // byte-order mark, under a header of the column captions: the list's own caption of each
 // column where it names that column's field for the import, else the designed caption, so
 // that the import always finds its columns again. An empty "Schon besorgt" is written in
-// quotes, which the import keeps as the empty text.
-std::string ExportCsv(const TListView& list, char separator);
+// quotes, which the import keeps as the empty text. A text that a spreadsheet would take
+// for a formula carries the formula guard (NeedsFormulaGuard), which the import takes
+// away again; a price that reads as a number with the decimal separator does not need it.
+std::string ExportCsv(const TListView& list, char separator, char decimalSeparator);
 
 // Every entry as an object of a JSON array (RFC 8259), one object a line, in UTF-8:
 // "geschenk", "fuerWen", "besorgt" (true exactly for "Ja"), "wo", "info", "preis" (the

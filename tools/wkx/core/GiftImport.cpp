@@ -4,14 +4,15 @@
 #include "base/FormatMessage.h"
 #include "base/Win1252.h"
 #include "core/CsvText.h"
+#include "core/EscapedText.h"
 #include "core/GiftColumns.h"
 #include "numtext/NumberText.h"
+#include "persist/stream/TMemoryView.h"
 
 #include <array>
 #include <charconv>
 
 namespace {
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxTextLength = 255; // what the file's length byte can count
 constexpr std::string_view kNoHeader = "Zeile 1: Kopfzeile fehlt";
 constexpr std::string_view kUnknownHeader = "Zeile %d: Keine Spalte der Kopfzeile ist bekannt";
@@ -19,8 +20,25 @@ constexpr std::string_view kNotWin1252 =
     "Zeile %d: Zeichen U+%s ist in Windows-1252 nicht darstellbar (Spalte %s)";
 constexpr std::string_view kTooLong = "Zeile %d: Text l\xE4nger als 255 Zeichen (Spalte %s)";
 
-constexpr const char* kBoughtYes[] = {"ja", "true", "1", "x"};
-constexpr const char* kBoughtNo[] = {"nein", "false", "0", ""};
+// Warnings: what is not taken over, and what the window will refuse.
+constexpr std::string_view kUnknownColumn = "Zeile %d: Spalte %d \"%s\" wird nicht \xFC"
+                                            "bernommen (Titel unbekannt)";
+constexpr std::string_view kSecondColumn = "Zeile %d: Spalte %d \"%s\" wird nicht \xFC"
+                                           "bernommen (schon Spalte %d \"%s\")";
+constexpr std::string_view kSurplusFields =
+    "Zeile %d: %d Felder mehr als Spalten in der Kopfzeile werden nicht \xFC"
+    "bernommen";
+constexpr std::string_view kBoughtKept =
+    "Zeile %d: \"%s\" in Spalte \"%s\" ist weder ja noch nein und bleibt so";
+constexpr std::string_view kBlankName =
+    "Zeile %d: Geschenk leer; das Programm nimmt es so nicht an";
+constexpr std::string_view kBlankForWhom =
+    "Zeile %d: F\xFCr wen leer; das Programm nimmt es so nicht an";
+constexpr std::string_view kPriceNoNumber =
+    "Zeile %d: Preis \"%s\" ist keine Zahl; die Summe im Programm scheitert daran";
+
+constexpr const char* kBoughtYes[] = {"ja", "wahr", "true", "yes", "y", "x", "1"};
+constexpr const char* kBoughtNo[] = {"nein", "falsch", "false", "no", "n", "0", ""};
 
 std::string CodePointText(char32_t cp) {
     char digits[8];
@@ -32,20 +50,25 @@ std::string CodePointText(char32_t cp) {
     return std::string(text.size() < 4 ? 4 - text.size() : 0, '0') + text;
 }
 
-std::string BoughtText(const TCsvField& cell, const std::string& text) {
-    if (cell.Quoted && text.empty())
-        return text;
-    const std::string value = LowerWin1252(TrimBlanks(text));
-    for (const char* yes : kBoughtYes)
-        if (value == yes)
-            return "Ja";
-    for (const char* no : kBoughtNo)
-        if (value == no)
-            return "Nein";
-    return text;
+// A text quoted in a warning, on its one line.
+std::string Escaped(std::string_view text) {
+    std::string line;
+    AppendEscaped(line, text);
+    return line;
 }
 
-// One column of the CSV that holds a field.
+// The bytes of a field as Windows-1252: well-formed UTF-8 converted, anything else taken
+// as it stands. False with the code point for UTF-8 that Windows-1252 cannot hold.
+bool FieldText(std::string_view bytes, std::string& text, char32_t& failedAt) {
+    if (TryUtf8ToWin1252(bytes, text, failedAt))
+        return true;
+    if (IsValidUtf8(bytes))
+        return false;
+    text.assign(bytes);
+    return true;
+}
+
+// A column of the CSV that holds a field.
 struct TColumn {
     std::size_t Index = 0;
     std::string Header; // as the CSV names it, Windows-1252
@@ -54,71 +77,139 @@ struct TColumn {
 
 class TImport {
 public:
-    explicit TImport(bool utf8) : m_utf8(utf8) {}
+    TImport(const TImportOptions& options, const std::function<void(const std::string&)>& warn)
+        : m_decimal(options.DecimalSeparator), m_warn(warn) {}
 
     void ReadHeader(const TCsvRecord& header) {
+        const int line = header[0].Line;
+        std::vector<std::string> names(header.size());
+        bool priceColumn = false;
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            char32_t failedAt;
+            if (!FieldText(header[i].Text, names[i], failedAt))
+                names[i] = Utf8ToWin1252(header[i].Text); // names no field
+            priceColumn = priceColumn || GiftFieldOfHeader(names[i]) == TGiftField::Price;
+        }
         bool any = false;
         for (std::size_t i = 0; i < header.size(); ++i) {
-            std::string name = header[i].Text;
-            char32_t failedAt;
-            if (m_utf8 && !TryUtf8ToWin1252(header[i].Text, name, failedAt))
-                continue; // a header Windows-1252 cannot hold names no field
-            const std::optional<TGiftField> field = GiftFieldOfHeader(name);
-            if (!field || m_columns[static_cast<std::size_t>(*field)].Present)
+            const int number = static_cast<int>(i) + 1;
+            std::optional<TGiftField> field = GiftFieldOfHeader(names[i]);
+            if (!field && IsAmountHeader(names[i])) {
+                if (priceColumn)
+                    continue; // the price as a number, beside its text: not needed
+                field = TGiftField::Price;
+            }
+            if (!field) {
+                m_warn(FormatMessage(kUnknownColumn, line, number, Escaped(names[i])));
                 continue;
-            m_columns[static_cast<std::size_t>(*field)] = {i, TrimBlanks(name), true};
+            }
+            TColumn& column = m_columns[static_cast<std::size_t>(*field)];
+            if (column.Present) {
+                m_warn(FormatMessage(kSecondColumn, line, number, Escaped(names[i]),
+                                     static_cast<int>(column.Index) + 1, Escaped(column.Header)));
+                continue;
+            }
+            column = {i, TrimBlanks(names[i]), true};
             any = true;
         }
         if (!any)
-            throw EConvertError(FormatMessage(kUnknownHeader, header[0].Line));
+            throw EConvertError(FormatMessage(kUnknownHeader, line));
+        m_headerSize = header.size();
     }
 
-    TGift ReadGift(const TCsvRecord& record) const {
-        TGift gift;
+    // The gift of a record; false for a blank row.
+    bool ReadGift(const TCsvRecord& record, TGift& gift) {
+        const int line = record[0].Line;
+        bool blank = true;
+        bool surplusText = false;
+        for (std::size_t i = 0; i < record.size(); ++i) {
+            blank = blank && record[i].Text.empty() && !record[i].Quoted;
+            surplusText = surplusText || (i >= m_headerSize && !record[i].Text.empty());
+        }
+        if (blank)
+            return false;
+        if (surplusText)
+            m_warn(FormatMessage(kSurplusFields, line,
+                                 static_cast<int>(record.size() - m_headerSize)));
+
         for (TGiftField field : kGiftFields) {
             const TColumn& column = m_columns[static_cast<std::size_t>(field)];
             const TCsvField empty;
             const TCsvField& cell =
                 column.Present && column.Index < record.size() ? record[column.Index] : empty;
-            std::string text = Text(cell, column);
-            gift.Field(field) =
-                field == TGiftField::Bought ? BoughtText(cell, text) : std::move(text);
+            std::string& text = gift.Field(field);
+            text = Text(cell, column);
+            if (field == TGiftField::Bought)
+                Bought(cell, text, line, column);
         }
-        return gift;
+        if (TrimBlanks(gift.Name).empty())
+            m_warn(FormatMessage(kBlankName, line));
+        if (TrimBlanks(gift.ForWhom).empty())
+            m_warn(FormatMessage(kBlankForWhom, line));
+        long double value;
+        if (!TryParseNumber(gift.Price, m_decimal, value))
+            m_warn(FormatMessage(kPriceNoNumber, line, Escaped(gift.Price)));
+        return true;
     }
 
 private:
     std::string Text(const TCsvField& cell, const TColumn& column) const {
         std::string text;
         char32_t failedAt = 0;
-        if (!m_utf8)
-            text = cell.Text;
-        else if (!TryUtf8ToWin1252(cell.Text, text, failedAt))
+        if (!FieldText(cell.Text, text, failedAt))
             throw EConvertError(
                 FormatMessage(kNotWin1252, cell.Line, CodePointText(failedAt), column.Header));
+        RemoveFormulaGuard(text);
         if (text.size() > kMaxTextLength)
             throw EConvertError(FormatMessage(kTooLong, cell.Line, column.Header));
         return text;
     }
 
-    bool m_utf8;
+    // "Ja" or "Nein" for what people write for either; an empty quoted cell stays empty.
+    void Bought(const TCsvField& cell, std::string& text, int line, const TColumn& column) const {
+        if (cell.Quoted && text.empty())
+            return;
+        const std::string value = LowerWin1252(TrimBlanks(text));
+        for (const char* yes : kBoughtYes)
+            if (value == yes) {
+                text = "Ja";
+                return;
+            }
+        for (const char* no : kBoughtNo)
+            if (value == no) {
+                text = "Nein";
+                return;
+            }
+        m_warn(FormatMessage(kBoughtKept, line, Escaped(text), Escaped(column.Header)));
+    }
+
+    char m_decimal;
+    const std::function<void(const std::string&)>& m_warn;
     std::array<TColumn, 6> m_columns{};
+    std::size_t m_headerSize = 0;
 };
 } // namespace
 
-std::vector<TGift> ImportGifts(std::string_view csv, std::optional<char> separator) {
-    if (csv.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        csv.remove_prefix(kByteOrderMark.size());
-    const std::vector<TCsvRecord> records =
-        ReadCsvRecords(csv, separator ? *separator : DetectCsvSeparator(csv));
-    if (records.empty())
+void ImportGifts(TStream& csv, const TImportOptions& options,
+                 const std::function<void(const TGift&)>& onGift,
+                 const std::function<void(const std::string&)>& onWarning) {
+    TCsvReader reader(csv, options.Separator);
+    TCsvRecord record;
+    if (!reader.Next(record))
         throw EConvertError(std::string(kNoHeader));
+    TImport import(options, onWarning);
+    import.ReadHeader(record);
+    TGift gift;
+    while (reader.Next(record))
+        if (import.ReadGift(record, gift))
+            onGift(gift);
+}
 
-    TImport import(IsValidUtf8(csv));
-    import.ReadHeader(records[0]);
-    std::vector<TGift> gifts;
-    gifts.reserve(records.size() - 1);
-    for (std::size_t i = 1; i < records.size(); ++i)
-        gifts.push_back(import.ReadGift(records[i]));
-    return gifts;
+TImportResult ImportGifts(std::string_view csv, const TImportOptions& options) {
+    TMemoryView input(csv.data(), static_cast<std::int64_t>(csv.size()));
+    TImportResult result;
+    ImportGifts(
+        input, options, [&](const TGift& gift) { result.Gifts.push_back(gift); },
+        [&](const std::string& warning) { result.Warnings.push_back(warning); });
+    return result;
 }
