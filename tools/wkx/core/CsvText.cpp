@@ -15,10 +15,10 @@ constexpr std::size_t kPieceSize = std::size_t{1} << 16;
     throw EParserError(FormatMessage(message, line));
 }
 
-// Where the first line ends outside quotes, or npos when the text does not reach it yet.
-std::size_t FirstLineEnd(std::string_view text) {
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+// Looks for the end of the first line outside quotes from `from` on, the quotes before it
+// counted in `quoted`; where it ends, or npos when the text does not reach it yet.
+std::size_t FirstLineEnd(std::string_view text, std::size_t from, bool& quoted) {
+    for (std::size_t i = from; i < text.size(); ++i) {
         if (text[i] == '"')
             quoted = !quoted;
         else if (!quoted && (text[i] == '\r' || text[i] == '\n'))
@@ -26,13 +26,22 @@ std::size_t FirstLineEnd(std::string_view text) {
     }
     return std::string_view::npos;
 }
+
+std::size_t FirstLineEnd(std::string_view text) {
+    bool quoted = false;
+    return FirstLineEnd(text, 0, quoted);
+}
 } // namespace
 
 TCsvReader::TCsvReader(TStream& input, std::optional<char> separator)
     : m_input(input), m_buffer(new char[kPieceSize]) {
     // The first line is read whole before anything else: it decides the separator.
-    while (FirstLineEnd(m_head) == std::string_view::npos && Fill())
+    bool quoted = false;
+    std::size_t scanned = 0;
+    while (FirstLineEnd(m_head, scanned, quoted) == std::string_view::npos && Fill()) {
+        scanned = m_head.size();
         m_head.append(m_piece);
+    }
     if (std::string_view(m_head).substr(0, kByteOrderMark.size()) == kByteOrderMark)
         m_head.erase(0, kByteOrderMark.size());
     m_separator = separator ? *separator : DetectCsvSeparator(m_head);

@@ -161,14 +161,13 @@ void WriteGifts(TWorkbook& book, const TListView& list, char decimalSeparator) {
     std::vector<double> widths(header.size());
     for (std::size_t k = 0; k < header.size(); ++k)
         widths[k] = static_cast<double>(header[k].size()) + 2;
-    for (int i = 0; i < count; ++i)
-        for (TGiftField field : kGiftFields) {
-            const auto k = static_cast<std::size_t>(field);
-            const TItemView item = list.ItemView(i);
-            const int t = static_cast<int>(field);
-            if (t <= item.SubItemCount())
-                widths[k] = std::max(widths[k], static_cast<double>(item.Text(t).size()) + 2);
-        }
+    for (int i = 0; i < count; ++i) {
+        // Text t of an entry is field t: the caption, then the sub-items.
+        const TItemView item = list.ItemView(i);
+        for (int t = 0; t < static_cast<int>(widths.size()) && t <= item.SubItemCount(); ++t)
+            widths[static_cast<std::size_t>(t)] = std::max(
+                widths[static_cast<std::size_t>(t)], static_cast<double>(item.Text(t).size()) + 2);
+    }
     for (std::size_t k = 0; k < header.size(); ++k)
         book.Width(sheet, static_cast<int>(k), widths[k]);
     book.Width(sheet, static_cast<int>(header.size()), kNumberWidth);
