@@ -9,7 +9,7 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Ties the windows to the installed desktop entry (its icon, its name in task lists).
-    QGuiApplication::setDesktopFileName(QStringLiteral("wichtelkiste"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(WK_APP_ID));
     InstallQtGermanTexts();
     LoadNumberFormat();
 

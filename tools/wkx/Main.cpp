@@ -144,6 +144,7 @@ void PrintHelp() {
     for (const TCommand& command : kCommands)
         text += CommandHelp(command);
     text += "  wkx --help\n      Zeigt diese Hilfe.\n";
+    text += "  wkx --version\n      Zeigt die Version.\n";
     text += "  wkx BEFEHL --help\n      Zeigt die Hilfe zu einem Befehl.\n\n";
     text += kNotes;
     WriteStandardOutput(Win1252ToUtf8(text));
@@ -164,6 +165,10 @@ const TCommand* FindCommand(std::string_view name) {
 // Runs the command line; failures are printed here, each as one line.
 int Run(const TArguments& arguments) {
     try {
+        if (arguments.size() == 1 && arguments[0] == "--version") {
+            WriteStandardOutput("wkx " WK_VERSION "\n");
+            return kExitSuccess;
+        }
         const TCommand* command = arguments.empty() ? nullptr : FindCommand(arguments[0]);
         for (const std::string& argument : arguments) {
             if (argument == "--help") {
