@@ -1,6 +1,8 @@
 #include "app/TForm1.h"
 
+#include "app/Accessibility.h"
 #include "app/Application.h"
+#include "app/FocusAfterModal.h"
 #include "app/MessageBoxes.h"
 #include "app/QtText.h"
 #include "app/TForm2.h"
@@ -15,6 +17,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+
 static void InitMainWindowResources() {
     Q_INIT_RESOURCE(mainwindow);
 }
@@ -26,6 +30,7 @@ constexpr int kToolBarHeight = 33;
 constexpr int kLabel1Left = 512;
 constexpr int kLabel1Top = 256;
 constexpr int kLabel1Height = 13;
+constexpr int kLabel1RightMargin = 8;
 // Larger than the largest X window, so base size + one step is out of reach.
 constexpr int kNoDragStep = 32767;
 
@@ -50,6 +55,8 @@ QToolButton* MakeToolButton(QWidget* toolBar, const char* name, int left, const 
 
 TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList) {
     InitMainWindowResources();
+    // Before any widget exists: Qt keeps the first interface made for each.
+    InstallAccessibility();
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Wichtelkiste 2001"));
     setWindowIcon(QIcon(QStringLiteral(":/images/wichtelkiste.png")));
@@ -122,6 +129,12 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
 
     // Then the dialog, hidden until a command shows it.
     Form2 = new TForm2(m_tree.ListView1, this);
+
+    // After every dialog and box the keyboard is back in the list (or in its name editor).
+    new TFocusAfterModal(this, [this] {
+        if (!ListView1->isAncestorOf(focusWidget()))
+            ListView1->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 TForm1::~TForm1() {
@@ -141,13 +154,25 @@ void TForm1::FixSize() {
 }
 
 void TForm1::ShowLabel1Caption() {
-    // The label's width follows its text; its left edge stays.
     const QString text = ToQString(m_tree.Label1Caption());
     Label1->setText(text);
     // Read aloud as "Summe = 12,5 DM": the caption alone does not say what it is.
     Label1->setAccessibleName(QStringLiteral("Summe ") + text);
-    Label1->setGeometry(kLabel1Left, kLabel1Top, Label1->fontMetrics().horizontalAdvance(text),
-                        kLabel1Height);
+    // The label never takes the focus, so a screen reader would not tell of a new total.
+    // The list's description carries it: every command that changes the total shows a
+    // dialog or box, and the list announces itself with it when the focus comes back.
+    ListView1->setAccessibleDescription(Label1->accessibleName());
+    PlaceLabel1();
+}
+
+void TForm1::PlaceLabel1() {
+    // The label's width follows its text. It keeps its left edge while the text fits in the
+    // window; a longer one moves left to show whole, 8 pixels from the right edge.
+    const int textWidth = Label1->fontMetrics().horizontalAdvance(Label1->text());
+    int left = kLabel1Left;
+    if (left + textWidth > width())
+        left = std::max(0, width() - kLabel1RightMargin - textWidth);
+    Label1->setGeometry(left, kLabel1Top, textWidth, kLabel1Height);
 }
 
 void TForm1::FormCreate() {
@@ -189,8 +214,8 @@ void TForm1::ToolButton2Click() {
     const int selected = list.Selected();
     if (selected < 0)
         return;
-    if (AskQuestion(this,
-                    "Wirklich das Geschenk '" + std::string(list.ItemCaption(selected)) + "' l\xF6schen?"))
+    if (AskQuestion(this, "Wirklich das Geschenk '" + std::string(list.ItemCaption(selected)) +
+                              "' l\xF6schen?"))
         list.DeleteItem(selected);
     m_tree.UpdateTotal();
 }
@@ -248,5 +273,6 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     // Only the toolbar follows the window's width; every other control keeps its place.
     ToolBar1->setGeometry(0, 0, width(), kToolBarHeight);
+    PlaceLabel1();
     QWidget::resizeEvent(event);
 }

@@ -57,6 +57,7 @@ protected:
 
 private:
     void ShowLabel1Caption();
+    void PlaceLabel1();
     void FixSize();
 
     TForm1Tree m_tree;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace {
 constexpr int ResultOk = 1;
@@ -95,8 +96,8 @@ TForm2::TForm2(TListView& list, QWidget* parent)
 
     CheckBox1 = new QCheckBox(QStringLiteral("Ja"), this);
     CheckBox1->setObjectName("CheckBox1");
-    // Its caption "Ja" answers the question of the label beside it.
-    CheckBox1->setAccessibleDescription(Label5->text());
+    // Read as the question of the label beside it; its state says the answer.
+    CheckBox1->setAccessibleName(Label5->text());
     CheckBox1->setGeometry(112, 168, 57, 17);
 
     BitBtn1 = MakeButton(this, "BitBtn1", "Einf\xFCgen", QIcon(QStringLiteral(":/dialog/ok.png")),
@@ -121,9 +122,19 @@ TForm2::TForm2(TListView& list, QWidget* parent)
 
 void TForm2::ConnectButton(QPushButton* button, int modalResult, void (TForm2::*handler)()) {
     connect(button, &QAbstractButton::clicked, this, [this, modalResult, handler] {
+        m_refusedEdit = nullptr;
         setResult(modalResult);
         RunHandler([this, handler] { (this->*handler)(); });
-        // Closes in every case, also when the handler refused the input or failed.
+        // A refused entry stays open with what was typed, at the edit that must be filled.
+        if (QLineEdit* edit = std::exchange(m_refusedEdit, nullptr)) {
+            setResult(0);
+            // Back from the message, whatever the window manager did with the focus.
+            activateWindow();
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+            return;
+        }
+        // Closes in every other case, also when the handler failed.
         if (result() != 0 && isVisible())
             done(result());
     });
@@ -226,10 +237,12 @@ bool TForm2::HandleDialogKey(QKeyEvent* event) {
 
 bool TForm2::InputAccepted() {
     if (TrimBlanks(FromQString(Edit1->text())).empty()) {
+        m_refusedEdit = Edit1;
         ShowValidationMessage(this, std::string(NoGiftMessage));
         return false;
     }
     if (TrimBlanks(FromQString(Edit2->text())).empty()) {
+        m_refusedEdit = Edit2;
         ShowValidationMessage(this, std::string(NoRecipientMessage));
         return false;
     }

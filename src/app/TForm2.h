@@ -73,4 +73,6 @@ private:
     bool InputAccepted();
 
     TListView& m_list;
+    // The edit that must be filled, when the last click's handler refused the input.
+    QLineEdit* m_refusedEdit = nullptr;
 };

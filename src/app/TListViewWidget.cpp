@@ -33,6 +33,16 @@ public:
         QStyledItemDelegate::paint(painter, cell, index);
     }
 
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // A screen reader names the editor after its column, as it names the cell.
+        if (editor != nullptr)
+            editor->setAccessibleName(
+                index.model()->headerData(index.column(), Qt::Horizontal).toString());
+        return editor;
+    }
+
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
         if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && !edit->isModified())

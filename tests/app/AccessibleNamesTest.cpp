@@ -1,21 +1,55 @@
-// What a screen reader learns of the windows: the image-only tool buttons, the list, the
-// total and the dialog's edits have names, read back through Qt's accessibility interface.
+// What a screen reader learns of the windows, read back through Qt's accessibility
+// interface: names of the image-only tool buttons, the list, the total, the dialog's edits
+// and check box and the name editor; the windows' roles; a press action that returns before
+// the dialog it opens.
+#include "app/Application.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/TListViewWidget.h"
+#include "app/ValidationMessage.h"
 #include "support/ListEntries.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
 QString Accessible(QWidget* widget, QAccessible::Text text) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible != nullptr ? accessible->text(text) : QStringLiteral("<none>");
+}
+
+QAccessible::Role RoleOf(QObject* object) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible != nullptr ? accessible->role() : QAccessible::NoRole;
+}
+
+// Runs open, which shows a modal box, and gives the role of that box; answers the box with
+// its first button.
+QAccessible::Role RoleOfBox(const std::function<void()>& open) {
+    QAccessible::Role role = QAccessible::NoRole;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr || !box->isVisible())
+            return;
+        role = RoleOf(box);
+        if (auto* messageBox = qobject_cast<QMessageBox*>(box))
+            messageBox->buttons().first()->click();
+        else
+            static_cast<QDialog*>(box)->accept();
+    });
+    poll.start(5);
+    open();
+    return role;
 }
 } // namespace
 
@@ -60,9 +94,86 @@ private slots:
             {dialog.Edit5, QStringLiteral("Preis (nur Zahl):")}};
         for (const auto& [edit, label] : edits)
             QCOMPARE(Accessible(edit, QAccessible::Name), label);
-        QCOMPARE(Accessible(dialog.CheckBox1, QAccessible::Name), QStringLiteral("Ja"));
-        QCOMPARE(Accessible(dialog.CheckBox1, QAccessible::Description),
-                 QStringLiteral("Schon besorgt?"));
+        // The check box is the question; its state is the answer.
+        QCOMPARE(Accessible(dialog.CheckBox1, QAccessible::Name), QStringLiteral("Schon besorgt?"));
+        QCOMPARE(dialog.CheckBox1->text(), QStringLiteral("Ja"));
+        for (bool checked : {false, true}) {
+            dialog.CheckBox1->setChecked(checked);
+            QCOMPARE(QAccessible::queryAccessibleInterface(dialog.CheckBox1)->state().checked,
+                     checked);
+        }
+    }
+
+    void TheListAnnouncesTheTotal() {
+        TForm1 form;
+        QCOMPARE(Accessible(form.ListView1, QAccessible::Description),
+                 QStringLiteral("Summe = 0.00 DM"));
+        AppendGift(form.Tree().ListView1, PricedGift("Buch", "12.5"));
+        form.Tree().UpdateTotal();
+        QCOMPARE(Accessible(form.ListView1, QAccessible::Description),
+                 QStringLiteral("Summe = 12.5 DM"));
+    }
+
+    void TheNameEditorIsNamedAfterItsColumn() {
+        TForm1 form;
+        form.show();
+        AppendGift(form.Tree().ListView1, PricedGift("Buch", "1"));
+        QTableView& view = *form.ListView1;
+        view.edit(view.model()->index(0, 0));
+        auto* editor = view.findChild<QLineEdit*>();
+        QVERIFY(editor != nullptr && editor->isVisible());
+        QCOMPARE(Accessible(editor, QAccessible::Name), QStringLiteral("Geschenk"));
+    }
+
+    void WindowRoles() {
+        TForm1 form;
+        QCOMPARE(RoleOf(&form), QAccessible::Window); // a frame, not a filler
+        QCOMPARE(RoleOf(form.Form2), QAccessible::Dialog);
+        QCOMPARE(RoleOf(form.ToolButton1), QAccessible::PushButton);
+        QCOMPARE(RoleOf(form.ToolButton3), QAccessible::Separator);
+        // All four boxes are alerts.
+        QCOMPARE(RoleOfBox([&] { form.BitBtn1Click(); }), QAccessible::AlertMessage);
+        QCOMPARE(RoleOfBox([&] { form.ToolButton5Click(); }), QAccessible::AlertMessage);
+        QCOMPARE(RoleOfBox([] { ShowErrorBox("Fehler"); }), QAccessible::AlertMessage);
+        QCOMPARE(RoleOfBox([&] { ShowValidationMessage(form.Form2, "Text"); }),
+                 QAccessible::AlertMessage);
+    }
+
+    // Pressed through the accessibility action, a tool button's command runs once the
+    // action has returned; a second press while its dialog is open does nothing.
+    void PressActionReturnsBeforeTheDialogOpens() {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QAccessibleActionInterface* action =
+            QAccessible::queryAccessibleInterface(form.ToolButton1)->actionInterface();
+        QVERIFY(action != nullptr);
+        QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        int shown = 0;
+        bool pressing = false;
+        bool openedDuringThePress = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (!form.Form2->isVisible() || shown > 0)
+                return;
+            ++shown;
+            openedDuringThePress = pressing;
+            action->doAction(QAccessibleActionInterface::pressAction());
+            QTimer::singleShot(50, form.Form2, [&] { form.Form2->BitBtn2->click(); });
+        });
+        poll.start(5);
+        pressing = true;
+        action->doAction(QAccessibleActionInterface::pressAction());
+        pressing = false;
+        QVERIFY(!form.Form2->isVisible());
+        QTRY_COMPARE(shown, 1);
+        QVERIFY(!openedDuringThePress);
+        QTRY_VERIFY(!form.Form2->isVisible());
+        QTest::qWait(50);
+        QVERIFY(!form.Form2->isVisible());
+        QCOMPARE(shown, 1);
+        // The total was computed after the dialog, as after a click.
+        QCOMPARE(form.Label1->text(), QStringLiteral("= 0 DM"));
     }
 };
 

@@ -3,18 +3,21 @@
 #include "app/TForm1.h"
 #include "app/Application.h"
 #include "app/QtText.h"
+#include "app/TForm2.h"
 #include "app/TListViewWidget.h"
 #include "base/Failures.h"
 #include "numtext/NumberText.h"
 #include "support/BoxAnswerer.h"
 #include "support/ListEntries.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWindow>
@@ -240,16 +243,79 @@ private slots:
         QCOMPARE(form.Label1->text(), QStringLiteral("= 0.00 DM"));
     }
 
-    void LabelWidthFollowsText() {
+    // The label's width follows its text. It keeps its left edge at 512 while the text fits
+    // in the window; a longer total moves left to show whole, 8 pixels from the right edge.
+    // A wider (maximized) window has room again.
+    void LabelShowsTheWholeTotal_data() {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("short") << "12.5" << false;
+        QTest::newRow("seven digits") << "4234567.88" << true;
+        QTest::newRow("fifteen digits") << "123456789.125" << true;
+    }
+    void LabelShowsTheWholeTotal() {
+        QFETCH(QString, price);
+        QFETCH(bool, moves);
         TForm1 form;
+        form.show();
         TListView& list = form.Tree().ListView1;
-        AddGift(list, "Auto", "123456789.125");
+        AddGift(list, "Auto", FromQString(price));
         form.Tree().UpdateTotal();
-        QCOMPARE(form.Label1->text(), QStringLiteral("= 123456789.125 DM"));
-        QCOMPARE(form.Label1->x(), 512);
-        QCOMPARE(form.Label1->width(),
-                 form.Label1->fontMetrics().horizontalAdvance(form.Label1->text()));
-        QVERIFY(form.Label1->width() > 50);
+        QLabel& label = *form.Label1;
+        QCOMPARE(label.text(), "= " + price + " DM");
+        const int textWidth = label.fontMetrics().horizontalAdvance(label.text());
+        QCOMPARE(label.width(), textWidth);
+        QCOMPARE(label.y(), 256);
+        QCOMPARE(512 + textWidth > 579, moves);
+        const int designedLeft = moves ? 579 - 8 - textWidth : 512;
+        QCOMPARE(label.x(), designedLeft);
+        QVERIFY(label.x() >= 0 && label.geometry().right() < form.width());
+
+        form.resize(1024, 700);
+        QCOMPARE(label.x(), 512);
+        form.resize(579, 297);
+        QCOMPARE(label.x(), designedLeft);
+        // A shorter total goes back to the designed place.
+        list.ClearItems();
+        form.Tree().UpdateTotal();
+        QCOMPARE(label.text(), QStringLiteral("= 0 DM"));
+        QCOMPARE(label.x(), 512);
+    }
+
+    // After every dialog and box the main window is active again with the focus in the
+    // list, also when the info button had it (a click or Alt+I gives it the focus).
+    void FocusComesBackToTheList() {
+        TForm1 form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        AddGift(form.Tree().ListView1, "Buch", "kein Preis");
+        const auto backInTheList = [&] {
+            return QTest::qWaitFor([&] {
+                return form.isActiveWindow() && QApplication::focusWidget() == form.ListView1;
+            });
+        };
+        {
+            TBoxAnswerer answerer({QMessageBox::Ok});
+            QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+            QCOMPARE(answerer.Seen.size(), std::size_t(1));
+        }
+        QVERIFY(backInTheList());
+        {
+            // The question, then the total's error box.
+            TBoxAnswerer answerer({QMessageBox::No, QMessageBox::Ok});
+            form.BitBtn1->setFocus();
+            form.ToolButton5->click();
+            QCOMPARE(answerer.Seen.size(), std::size_t(2));
+        }
+        QVERIFY(backInTheList());
+        // The dialog, cancelled.
+        QTimer::singleShot(0, form.Form2, [&] { form.Form2->BitBtn2->click(); });
+        TBoxAnswerer answerer({QMessageBox::Ok});
+        form.BitBtn1->setFocus();
+        form.ToolButton1->click();
+        QVERIFY(!form.Form2->isVisible());
+        QVERIFY(backInTheList());
     }
 
     void FailingPriceLeavesLabel_data() {

@@ -275,8 +275,8 @@ private slots:
         QCOMPARE(GiftField(*m_list, 0, TGiftField::ForWhom), std::string("M\xFCller"));
     }
 
-    // The check comes first in both modes: a refused input closes the dialog (result 1)
-    // and writes nothing; an accepted one is written untrimmed.
+    // The check comes first in both modes: a refused input writes nothing and leaves the
+    // dialog open with what was typed; an accepted one is written untrimmed.
     void InputCheck_data() {
         QTest::addColumn<TMode>("mode");
         QTest::addColumn<QString>("name");
@@ -312,8 +312,10 @@ private slots:
             TypeText(recipient);
             PressKey(Qt::Key_Return);
         });
-        QVERIFY(run.Shown && run.Active && !run.LeftOpen);
-        QCOMPARE(m_form->result(), 1);
+        QVERIFY(run.Shown && run.Active);
+        // Refused: still open when the script ended (then cancelled by the driver).
+        QCOMPARE(run.LeftOpen, !messages.isEmpty());
+        QCOMPARE(m_form->result(), messages.isEmpty() ? 1 : 2);
         QCOMPARE(answerer.ValidationTexts(), messages);
         QCOMPARE(answerer.MessageTexts(), QStringList());
         for (const TSeenBox& seen : answerer.Seen) {
@@ -323,6 +325,76 @@ private slots:
         QCOMPARE(Rows(),
                  (messages.isEmpty() ? QList<QStringList>{{name, recipient, "Nein", "", "", ""}}
                                      : Unchanged(mode)));
+    }
+
+    // A refused entry keeps everything typed, puts the focus into the edit that must be
+    // filled, and is written whole once it is; also when the refused click was the mouse's.
+    void RefusedEntryStaysOpenAtTheEditToFill_data() {
+        QTest::addColumn<TMode>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<bool>("byMouse");
+        QTest::addColumn<QString>("missingEdit");
+        QTest::addColumn<QString>("message");
+        for (TMode mode : {TMode::Insert, TMode::Change}) {
+            const char* m = mode == TMode::Insert ? "insert: " : "change: ";
+            QTest::addRow("%sno recipient", m) << mode << "Buch"
+                                               << "" << false << "Edit2" << NoRecipient;
+            QTest::addRow("%sno name, by mouse", m) << mode << " "
+                                                    << "Anna" << true << "Edit1" << NoGift;
+        }
+    }
+    void RefusedEntryStaysOpenAtTheEditToFill() {
+        QFETCH(TMode, mode);
+        QFETCH(QString, name);
+        QFETCH(QString, recipient);
+        QFETCH(bool, byMouse);
+        QFETCH(QString, missingEdit);
+        QFETCH(QString, message);
+        Prepare(mode);
+        m_form->CheckBox1->setChecked(true);
+        TBoxAnswerer answerer;
+        QStringList textsAfterRefusal;
+        QString focusAfterRefusal;
+        bool openAfterRefusal = false;
+        int resultAfterRefusal = -1;
+        const TModalRun run = Run([&] {
+            const QList<QLineEdit*> edits{m_form->Edit1, m_form->Edit2, m_form->Edit3,
+                                          m_form->Edit4, m_form->Edit5};
+            const QStringList typed{name, recipient, "Laden", "rot", "12,50"};
+            for (int i = 0; i < edits.size(); ++i) {
+                edits[i]->setFocus(Qt::TabFocusReason);
+                TypeText(typed[i]);
+            }
+            QPushButton* button = mode == TMode::Insert ? m_form->BitBtn1 : m_form->BitBtn3;
+            if (byMouse)
+                QTest::mouseClick(button, Qt::LeftButton);
+            else
+                PressKey(Qt::Key_Return);
+            openAfterRefusal = m_form->isVisible();
+            resultAfterRefusal = m_form->result();
+            for (QLineEdit* edit : edits)
+                textsAfterRefusal << edit->text();
+            QWidget* focused = m_form->focusWidget();
+            focusAfterRefusal = focused != nullptr ? focused->objectName() : QString();
+            // Filled in: Enter now writes the gift with all it was given.
+            QVERIFY(QTest::qWaitFor([&] { return m_form->isActiveWindow(); }));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_form->focusWidget()));
+            TypeText("Ute");
+            PressKey(Qt::Key_Return);
+        });
+        QVERIFY(run.Shown && run.Active && !run.LeftOpen);
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(resultAfterRefusal, 0);
+        QCOMPARE(focusAfterRefusal, missingEdit);
+        QCOMPARE(textsAfterRefusal, (QStringList{name, recipient, "Laden", "rot", "12,50"}));
+        QCOMPARE(answerer.ValidationTexts().value(0), message);
+        QCOMPARE(m_form->result(), 1);
+        // The blank text was selected, so typing replaced it.
+        QStringList row{name, recipient, "Ja", "Laden", "rot", "12,50"};
+        row[missingEdit == "Edit1" ? 0 : 1] = "Ute";
+        QCOMPARE(answerer.ValidationTexts(), QStringList{message});
+        QCOMPARE(Rows(), (QList<QStringList>{row}));
     }
 
     // modifiers == -1 stands for a mouse click on the control instead of a key.
