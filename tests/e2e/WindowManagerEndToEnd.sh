@@ -87,7 +87,9 @@ xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 xdotool key Escape
 wait_for window_gone Geschenkeigenschaften || fail "Escape did not close the dialog"
 
-# The question box (remove all gifts) stays above.
+# The question box (remove all gifts) stays above. The click waits until the main window
+# is active again: on a busy machine a click that reaches it before then can be lost.
+activate_main
 xdotool mousemove --window "$main" 65 13 click 1
 wait_for window_shown Frage || fail "the question did not appear"
 activate_main
