@@ -6,7 +6,7 @@
 #include "components/ItemBlockLayout.h"
 #include "components/TListView.h"
 #include "persist/properties/TPropertyFiler.h"
-#include "persist/stream/TMemoryStream.h"
+#include "persist/stream/TStream.h"
 
 #include <algorithm>
 #include <climits>
@@ -63,17 +63,17 @@ void TListItems::WriteItemBlock(TStream& out) const {
     // The Size field is a signed 32-bit number: a larger block cannot be written.
     if (size > INT32_MAX)
         throw EOutOfMemory(std::string(Msg::OutOfMemory));
-    // A memory stream takes the block in place: its room is the block's buffer, and the
-    // block is complete before anything else can read the stream.
+    // A stream that gives room in place (a memory stream) takes the block there: its room is
+    // the block's buffer, and the block is complete before anything else can read the
+    // stream.
     std::unique_ptr<unsigned char[]> buffer;
-    unsigned char* block;
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&out); memory && memory->Position() >= 0) {
-        try {
-            block = reinterpret_cast<unsigned char*>(memory->Extend(size));
-        } catch (const EStreamError&) {
-            throw EOutOfMemory(std::string(Msg::OutOfMemory));
-        }
-    } else {
+    unsigned char* block = nullptr;
+    try {
+        block = reinterpret_cast<unsigned char*>(out.RoomInPlace(size));
+    } catch (const EStreamError&) {
+        throw EOutOfMemory(std::string(Msg::OutOfMemory));
+    }
+    if (!block) {
         buffer.reset(new (std::nothrow) unsigned char[size]);
         if (!buffer)
             throw EOutOfMemory(std::string(Msg::OutOfMemory));
@@ -111,6 +111,8 @@ void TListItems::ReadItemBlock(TStream& in) {
     TItemsBatch batch(m_owner);
     m_owner.ClearItems();
 
+    // Where the stream holds the block in memory, it is read in place.
+    const auto* here = reinterpret_cast<const unsigned char*>(in.BytesInPlace());
     unsigned char sizeField[4];
     in.ReadBuffer(sizeField, sizeof sizeField);
     const std::int32_t size = LoadInt32(sizeField);
@@ -121,12 +123,10 @@ void TListItems::ReadItemBlock(TStream& in) {
     // Never ask for more memory than the stream can still deliver.
     if (size - 4 > in.Size() - in.Position())
         RaiseReadError();
-    // The whole block in one buffer: where the stream holds it in memory, in place (the
-    // buffer's first four bytes are never read).
+    // The whole block in one buffer (whose first four bytes are never read), unless in place.
     std::unique_ptr<unsigned char[]> buffer;
-    const unsigned char* data;
-    if (const auto* memory = dynamic_cast<const TMemoryView*>(&in); memory && in.Position() >= 4) {
-        data = reinterpret_cast<const unsigned char*>(memory->Data()) + in.Position() - 4;
+    const unsigned char* data = here;
+    if (data) {
         in.Seek(size - 4, TSeekOrigin::Current);
     } else {
         buffer.reset(new (std::nothrow) unsigned char[size]());
