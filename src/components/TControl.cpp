@@ -3,8 +3,8 @@
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
-#include "components/PropertyBuilders.h"
 #include "components/TPlainComponents.h"
+#include "persist/properties/PropertyBuilders.h"
 #include "persist/properties/TPropertyFiler.h"
 
 std::uint32_t AnchorsOfAlign(TAlign align) {

@@ -1,6 +1,6 @@
 #include "components/TFont.h"
 
-#include "components/PropertyBuilders.h"
+#include "persist/properties/PropertyBuilders.h"
 
 #include <cstdlib>
 

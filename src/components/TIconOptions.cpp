@@ -1,6 +1,6 @@
 #include "components/TIconOptions.h"
 
-#include "components/PropertyBuilders.h"
+#include "persist/properties/PropertyBuilders.h"
 
 namespace {
 constexpr std::string_view kArrangementIdents[] = {"iaTop", "iaLeft"};

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 // A record, all numbers in the host's order (it never leaves memory):
 //   flags (kHasNumbers, kHasImages), the sub-item count as a length,
 //   [the four numbers, 4 bytes each], [one 4-byte image index per sub-item],
@@ -18,7 +22,15 @@ constexpr std::size_t kNumbersSize = 4 * sizeof(std::int32_t);
 // Records are taken from blocks that double from the first size to the largest; a larger
 // record gets a block of its own. Blocks of the largest size ask for large pages.
 constexpr std::size_t kFirstBlockSize = std::size_t{64} << 10;
-constexpr std::size_t kBlockSize = std::size_t{4} << 20;
+constexpr std::size_t kBlockSize = TItemStore::kBlockSize;
+
+// A record that has become garbage: under AddressSanitizer nothing may read it any more
+// (a view kept across a change would), until its block is released or reused.
+void MarkDead([[maybe_unused]] const unsigned char* record, [[maybe_unused]] std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_poison_memory_region(record, size);
+#endif
+}
 
 std::size_t LengthSize(std::uint32_t value) {
     std::size_t size = 1;
@@ -45,7 +57,8 @@ std::int32_t LoadInt32(const unsigned char* at) {
 }
 
 bool AllImagesDefault(std::span<const std::int32_t> images) {
-    return std::all_of(images.begin(), images.end(), [](std::int32_t image) { return image == -1; });
+    return std::all_of(images.begin(), images.end(),
+                       [](std::int32_t image) { return image == -1; });
 }
 
 } // namespace
@@ -95,7 +108,7 @@ std::size_t TItemView::Size() const {
 
 // ---- TItemStore ----
 
-TItemStore::TItemStore() = default;
+TItemStore::TItemStore(std::size_t leastGarbage) : m_leastGarbage(leastGarbage) {}
 TItemStore::~TItemStore() = default;
 
 unsigned char* TItemStore::Allocate(std::size_t size) {
@@ -130,7 +143,8 @@ unsigned char* TItemStore::Write(const TItemParts& parts) {
 
     unsigned char* record = Allocate(size);
     unsigned char* at = record;
-    *at++ = static_cast<unsigned char>((hasNumbers ? kHasNumbers : 0) | (hasImages ? kHasImages : 0));
+    *at++ =
+        static_cast<unsigned char>((hasNumbers ? kHasNumbers : 0) | (hasImages ? kHasImages : 0));
     at = WriteLength(at, subItemCount);
     if (hasNumbers) {
         const std::int32_t numbers[4] = {parts.Numbers.ImageIndex, parts.Numbers.StateIndex,
@@ -166,8 +180,10 @@ void TItemStore::Replace(int index, const TItemParts& parts) {
     const unsigned char*& slot = m_records[static_cast<std::size_t>(index)];
     // The parts may be views of the old record: it stays where it is until a compaction,
     // which comes only after the new record is complete.
-    const std::size_t oldSize = TItemView(slot).Size();
+    const unsigned char* old = slot;
+    const std::size_t oldSize = TItemView(old).Size();
     slot = Write(parts);
+    MarkDead(old, oldSize);
     m_liveBytes -= oldSize;
     m_garbageBytes += oldSize;
     CompactIfWasteful();
@@ -176,6 +192,7 @@ void TItemStore::Replace(int index, const TItemParts& parts) {
 void TItemStore::Erase(int index) {
     const auto at = m_records.begin() + index;
     const std::size_t size = TItemView(*at).Size();
+    MarkDead(*at, size);
     m_records.erase(at);
     m_liveBytes -= size;
     m_garbageBytes += size;
@@ -194,14 +211,15 @@ void TItemStore::Clear() {
 }
 
 // Amortized: a compaction copies the live bytes only after at least as many bytes of
-// garbage have been left, and never for less than a block of garbage. The live records go
-// into one new block; without the memory for it the garbage simply stays.
+// garbage have been left, and never for less than the least garbage (a block of it). The live
+// records go into one new block; without the memory for it the garbage simply stays.
 void TItemStore::CompactIfWasteful() {
-    if (m_garbageBytes < kBlockSize || m_garbageBytes < m_liveBytes)
+    if (m_garbageBytes < m_leastGarbage || m_garbageBytes < m_liveBytes)
         return;
     std::unique_ptr<unsigned char[]> block;
     try {
-        block = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(m_liveBytes, 1));
+        block =
+            std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(m_liveBytes, 1));
         m_blocks.reserve(m_blocks.size() + 1);
     } catch (const std::bad_alloc&) {
         return;
@@ -218,4 +236,5 @@ void TItemStore::CompactIfWasteful() {
     m_free = nullptr;
     m_room = 0;
     m_garbageBytes = 0;
+    ++m_compactions;
 }

@@ -78,13 +78,20 @@ private:
 
 class TItemStore {
 public:
-    TItemStore();
+    // Records come from blocks of at most this size (a larger record gets one of its own).
+    static constexpr std::size_t kBlockSize = std::size_t{4} << 20;
+
+    // leastGarbage: no compaction happens for less garbage than this (a block of it unless a
+    // test asks for compactions to come often).
+    explicit TItemStore(std::size_t leastGarbage = kBlockSize);
     ~TItemStore();
     TItemStore(const TItemStore&) = delete;
     TItemStore& operator=(const TItemStore&) = delete;
 
     int Count() const { return static_cast<int>(m_records.size()); }
-    TItemView View(int index) const { return TItemView(m_records[static_cast<std::size_t>(index)]); }
+    TItemView View(int index) const {
+        return TItemView(m_records[static_cast<std::size_t>(index)]);
+    }
     // Room for this many more entries, so that a long list is appended without moves.
     void Reserve(std::size_t more) { m_records.reserve(m_records.size() + more); }
 
@@ -93,6 +100,9 @@ public:
     void Replace(int index, const TItemParts& parts);
     void Erase(int index);
     void Clear();
+
+    // How often the garbage has been compacted away so far.
+    std::size_t Compactions() const { return m_compactions; }
 
     // Orders the entries by less(TItemView, TItemView); equal entries keep their order.
     template <typename Less> void StableSort(Less less) {
@@ -113,4 +123,6 @@ private:
     std::size_t m_room = 0;
     std::size_t m_liveBytes = 0;
     std::size_t m_garbageBytes = 0;
+    std::size_t m_leastGarbage;
+    std::size_t m_compactions = 0;
 };

@@ -1,7 +1,7 @@
 #include "components/TListColumn.h"
 
-#include "components/PropertyBuilders.h"
 #include "components/TListView.h"
+#include "persist/properties/PropertyBuilders.h"
 #include "persist/properties/TPropertyFiler.h"
 
 namespace {

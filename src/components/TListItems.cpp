@@ -6,7 +6,7 @@
 #include "components/ItemBlockLayout.h"
 #include "components/TListView.h"
 #include "persist/properties/TPropertyFiler.h"
-#include "persist/stream/TMemoryStream.h"
+#include "persist/stream/TStream.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,8 +17,6 @@
 using namespace ItemBlockLayout;
 
 namespace {
-constexpr std::size_t kMaxTextLength = 255; // what one length byte can count
-
 std::size_t StoredLength(std::string_view text) {
     return std::min(text.size(), kMaxTextLength);
 }
@@ -65,17 +63,17 @@ void TListItems::WriteItemBlock(TStream& out) const {
     // The Size field is a signed 32-bit number: a larger block cannot be written.
     if (size > INT32_MAX)
         throw EOutOfMemory(std::string(Msg::OutOfMemory));
-    // A memory stream takes the block in place: its room is the block's buffer, and the
-    // block is complete before anything else can read the stream.
+    // A stream that gives room in place (a memory stream) takes the block there: its room is
+    // the block's buffer, and the block is complete before anything else can read the
+    // stream.
     std::unique_ptr<unsigned char[]> buffer;
-    unsigned char* block;
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&out); memory && memory->Position() >= 0) {
-        try {
-            block = reinterpret_cast<unsigned char*>(memory->Extend(size));
-        } catch (const EStreamError&) {
-            throw EOutOfMemory(std::string(Msg::OutOfMemory));
-        }
-    } else {
+    unsigned char* block = nullptr;
+    try {
+        block = reinterpret_cast<unsigned char*>(out.RoomInPlace(size));
+    } catch (const EStreamError&) {
+        throw EOutOfMemory(std::string(Msg::OutOfMemory));
+    }
+    if (!block) {
         buffer.reset(new (std::nothrow) unsigned char[size]);
         if (!buffer)
             throw EOutOfMemory(std::string(Msg::OutOfMemory));
@@ -113,6 +111,8 @@ void TListItems::ReadItemBlock(TStream& in) {
     TItemsBatch batch(m_owner);
     m_owner.ClearItems();
 
+    // Where the stream holds the block in memory, it is read in place.
+    const auto* here = reinterpret_cast<const unsigned char*>(in.BytesInPlace());
     unsigned char sizeField[4];
     in.ReadBuffer(sizeField, sizeof sizeField);
     const std::int32_t size = LoadInt32(sizeField);
@@ -123,12 +123,10 @@ void TListItems::ReadItemBlock(TStream& in) {
     // Never ask for more memory than the stream can still deliver.
     if (size - 4 > in.Size() - in.Position())
         RaiseReadError();
-    // The whole block in one buffer: where the stream holds it in memory, in place (the
-    // buffer's first four bytes are never read).
+    // The whole block in one buffer (whose first four bytes are never read), unless in place.
     std::unique_ptr<unsigned char[]> buffer;
-    const unsigned char* data;
-    if (const auto* memory = dynamic_cast<const TMemoryView*>(&in); memory && in.Position() >= 4) {
-        data = reinterpret_cast<const unsigned char*>(memory->Data()) + in.Position() - 4;
+    const unsigned char* data = here;
+    if (data) {
         in.Seek(size - 4, TSeekOrigin::Current);
     } else {
         buffer.reset(new (std::nothrow) unsigned char[size]());
@@ -141,58 +139,18 @@ void TListItems::ReadItemBlock(TStream& in) {
 
     // Check the whole block before any entry is made, so a block is taken whole or not
     // at all: every record, length byte and sub-item must lie inside Size.
-    std::int64_t p = kHeaderSize;
-    std::int64_t subItemTotal = 0;
-    std::int32_t mostSubItems = 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (p + kRecordFieldsSize + 1 > size)
-            RaiseInvalidValue();
-        std::int64_t q = p + kRecordFieldsSize + 1 + data[p + kRecordFieldsSize];
-        if (q > size)
-            RaiseInvalidValue();
-        const std::int32_t subItemCount = LoadInt32(data + p + 12);
-        for (std::int32_t k = 0; k < subItemCount; ++k) {
-            if (q + 1 > size || q + 1 + data[q] > size)
-                RaiseInvalidValue();
-            q += 1 + data[q];
-        }
-        subItemTotal += std::max(subItemCount, 0);
-        mostSubItems = std::max(mostSubItems, subItemCount);
-        p = q;
-    }
-    const std::int64_t imagesAt = p;
-    const bool hasImages = imagesAt < size;
-    if (hasImages && size - imagesAt < subItemTotal * kImageSize)
+    const TRecordRun records = DecodeRecords(data, count, size);
+    if (records.Entries < count)
+        RaiseInvalidValue();
+    const bool hasImages = records.End < size;
+    if (hasImages && ImagesHeld(records.End, size, records.SubItemTotal) < records.SubItemTotal)
         RaiseInvalidValue();
 
     // Now make the entries; the image indexes stay -1 when the block has no image section.
-    // Every record lies inside the block (checked above), so its sub-item count is bounded.
-    std::vector<std::string_view> texts(static_cast<std::size_t>(mostSubItems) + 1);
-    std::vector<std::int32_t> images(hasImages ? static_cast<std::size_t>(mostSubItems) : 0);
-    p = kHeaderSize;
-    const unsigned char* image = data + imagesAt;
-    m_owner.ReserveItems(std::max(count, 0)); // count is checked against the block's size
-    for (std::int32_t i = 0; i < count; ++i) {
-        const unsigned char* record = data + p;
-        const std::size_t subItemCount =
-            static_cast<std::size_t>(std::max(LoadInt32(record + 12), 0));
-        const unsigned char* at = record + kRecordFieldsSize;
-        for (std::size_t t = 0; t <= subItemCount; ++t) {
-            texts[t] = {reinterpret_cast<const char*>(at + 1), *at};
-            at += 1 + *at;
-        }
-        if (hasImages) {
-            for (std::size_t k = 0; k < subItemCount; ++k, image += kImageSize)
-                images[k] = LoadLittleEndian<std::int16_t>(image);
-        }
-        // The numbers as the block holds them: image, state, overlay, then the data word.
-        const TItemNumbers numbers{LoadInt32(record), LoadInt32(record + 4), LoadInt32(record + 8),
-                                   LoadInt32(record + 16)};
-        m_owner.AppendItem(TItemParts{numbers,
-                                      {texts.data(), subItemCount + 1},
-                                      {images.data(), hasImages ? subItemCount : 0}});
-        p = at - data;
-    }
+    TEntryDecoder entries(data, records.End, hasImages ? records.SubItemTotal : 0);
+    m_owner.ReserveItems(records.Entries);
+    for (std::int32_t i = 0; i < records.Entries; ++i)
+        m_owner.AppendItem(entries.Next());
     // A list with SortType set orders the entries as their captions and data words are set;
     // one stable sort of the whole block gives that order, and each entry takes its
     // sub-item images along.

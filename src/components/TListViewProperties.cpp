@@ -1,8 +1,8 @@
 // The property table of the list: the control's entries, then the list's own, then its
 // events, in the order in which they are written.
-#include "components/PropertyBuilders.h"
 #include "components/TFont.h"
 #include "components/TListView.h"
+#include "persist/properties/PropertyBuilders.h"
 
 #include <array>
 

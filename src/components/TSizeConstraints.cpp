@@ -1,6 +1,6 @@
 #include "components/TSizeConstraints.h"
 
-#include "components/PropertyBuilders.h"
+#include "persist/properties/PropertyBuilders.h"
 
 const TPropertyTable& TSizeConstraints::PropertyTable() const {
     using namespace Props;

@@ -100,26 +100,38 @@ TEST(ItemStore, ChangesAndCompactionKeepExactlyTheLiveEntries) {
         return e;
     };
 
-    TItemStore store;
-    std::vector<TEntry> model;
-    for (int i = 0; i < 20000; ++i) {
-        model.push_back(entry());
-        Append(store, model.back());
-    }
-    // Enough rewriting for the garbage to outweigh the live entries several times over.
-    for (int round = 0; round < 200000; ++round) {
-        const int index = static_cast<int>(random() % model.size());
-        TEntry& changed = model[static_cast<std::size_t>(index)];
+    // A low least garbage makes the store compact whenever the garbage outweighs the live
+    // records, so that a few thousand entries see many compactions.
+    TItemStore store(4096);
+    // The model: the entries in a pool, their order as pool indexes, so that an erase moves
+    // numbers instead of entries.
+    std::vector<TEntry> pool;
+    std::vector<std::size_t> order;
+    const auto expectSame = [&] {
+        std::vector<TEntry> model;
+        model.reserve(order.size());
+        for (std::size_t at : order)
+            model.push_back(pool[at]);
+        ExpectSame(store, model);
+    };
+    const auto appendNew = [&] {
+        pool.push_back(entry());
+        order.push_back(pool.size() - 1);
+        Append(store, pool.back());
+    };
+    for (int i = 0; i < 2000; ++i)
+        appendNew();
+    for (int round = 0; round < 40000; ++round) {
+        const int index = static_cast<int>(random() % order.size());
+        TEntry& changed = pool[order[static_cast<std::size_t>(index)]];
         switch (random() % 8) {
         case 0:
             store.Erase(index);
-            model.erase(model.begin() + index);
+            order.erase(order.begin() + index);
             break;
-        case 1: {
-            model.push_back(entry());
-            Append(store, model.back());
+        case 1:
+            appendNew();
             break;
-        }
         default: {
             // Rewritten from views of its own record, one text changed, as a rename does.
             const TItemView view = store.View(index);
@@ -132,15 +144,18 @@ TEST(ItemStore, ChangesAndCompactionKeepExactlyTheLiveEntries) {
             break;
         }
         }
-        if (round % 50000 == 0)
-            ExpectSame(store, model);
+        if (round % 10000 == 0)
+            expectSame();
     }
-    ExpectSame(store, model);
+    expectSame();
+    // The garbage outweighed the live records many times over, and each time went.
+    EXPECT_GE(store.Compactions(), 10u);
 
+    const TEntry first = pool[order.front()];
     store.Clear();
     EXPECT_EQ(store.Count(), 0);
-    Append(store, model.front());
-    ExpectSame(store, {model.front()});
+    Append(store, first);
+    ExpectSame(store, {first});
 }
 
 TEST(ItemStore, SortingKeepsEqualEntriesInTheirOrder) {

@@ -2,7 +2,6 @@
 
 #include "base/Failures.h"
 #include "numtext/NumberText.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -49,11 +48,13 @@ private:
     TNumberFormat m_savedFormat;
 };
 
-// The German and English locales are built into a private folder before the tests run.
+// The German, English and Pashto locales are built into a private folder before the tests
+// run.
 void RequireTestLocales() {
     const char* path = std::getenv("LOCPATH");
     ASSERT_TRUE(path != nullptr &&
-                std::filesystem::is_directory(std::filesystem::path(path) / "de_DE.UTF-8"))
+                std::filesystem::is_directory(std::filesystem::path(path) / "de_DE.UTF-8") &&
+                std::filesystem::is_directory(std::filesystem::path(path) / "ps_AF.UTF-8"))
         << "The test locales are missing: run scripts/make-test-locales <build>/locale and set "
            "LOCPATH to that folder (./test does both). LOCPATH is "
         << (path ? path : "unset");
@@ -94,12 +95,8 @@ TEST(LoadNumberFormat, ReadsTheSymbolsOfTheSelectedNumericLocale) {
 // A locale whose decimal and grouping symbols are two-byte characters in UTF-8 (the
 // Arabic decimal and thousands separators) gives the defaults for both.
 TEST(LoadNumberFormat, MultiByteSymbolsGiveTheDefaults) {
+    RequireTestLocales();
     TLocaleEnvironmentScope scope;
-    TTempDir folder;
-    const std::string command =
-        "localedef -i ps_AF -f UTF-8 '" + (folder / "ps_AF.UTF-8").string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "localedef could not build ps_AF.UTF-8";
-    setenv("LOCPATH", folder.Path().c_str(), 1);
     scope.Select("ps_AF.UTF-8", "", "");
     NumberFormat = {'#', '#'};
     LoadNumberFormat();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -118,4 +119,32 @@ TEST(MemoryStream, ReadBufferReportsAShortRead) {
     } catch (const EReadError& e) {
         EXPECT_EQ(e.Message(), Msg::ReadError);
     }
+}
+
+// What the item block's reader and writer and the filer ask a stream before they work in
+// place; a stream that answers wrongly would only make them slow, so it is checked here.
+TEST(MemoryStream, GivesItsBytesAndRoomInPlaceWhereAViewOrAFileCannot) {
+    TMemoryStream memory;
+    EXPECT_EQ(memory.BytesInPlace(), nullptr); // nothing held yet
+    memory.WriteBuffer("abcdef", 6);
+    memory.SetPosition(2);
+    ASSERT_NE(memory.BytesInPlace(), nullptr);
+    EXPECT_EQ(std::string(memory.BytesInPlace(), 4), "cdef");
+    char* room = memory.RoomInPlace(6);
+    ASSERT_NE(room, nullptr);
+    std::memcpy(room, "XYZUVW", 6);
+    EXPECT_EQ(memory.Position(), 8);
+    EXPECT_EQ(memory.View(), "abXYZUVW");
+    memory.Seek(-1, TSeekOrigin::Beginning);
+    EXPECT_EQ(memory.BytesInPlace(), nullptr);
+    EXPECT_EQ(memory.RoomInPlace(1), nullptr);
+    memory.SetSize(3);
+    EXPECT_EQ(memory.View(), "abX");
+
+    TMemoryView view(memory.Memory(), 3);
+    view.SetPosition(1);
+    EXPECT_EQ(view.BytesInPlace(), memory.Memory() + 1);
+    EXPECT_EQ(view.RoomInPlace(1), nullptr);
+    EXPECT_TRUE(view.ReadsCheaply());
+    EXPECT_THROW(view.SetSize(1), EWriteError);
 }

@@ -2,9 +2,15 @@
 #include "RunWkx.h"
 
 #include "base/Failures.h"
+#include "base/FormatMessage.h"
+#include "base/Messages.h"
+#include "base/SystemCalls.h"
 #include "components/Form1Tree.h"
 #include "core/Salvage.h"
 #include "persist/file/RecordText.h"
+#include "persist/file/TFileReplacement.h"
+#include "support/FailingCalls.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +202,76 @@ TEST(Salvage, TheCommandReportsKeepsTheDamagedFileAndWritesNothingWhenNothingIsR
         EXPECT_FALSE(std::filesystem::exists(dir / "out.wkx"));
     }
     EXPECT_EQ(RunWkx({"salvage", (dir / "g.wkx").string()}).ExitCode, 2);
+}
+
+// A damaged file salvaged in place as the command does it (read, rescue, keep the damaged
+// file, replace it), with every system call of it failing in turn: either the rescue is in
+// place and the damaged file kept, or the damaged file is whole, with no temporary file
+// left, and the failure's message names what failed.
+TEST(Salvage, ASalvageFailingAtAnyCallLeavesTheDamagedFileWhole) {
+    TForm1Tree form;
+    MakeList(form, 30);
+    const std::string whole = TextOf(form);
+    const std::string damaged = whole.substr(0, whole.size() * 2 / 3);
+    TTempDir dir;
+    const std::filesystem::path path = dir / "Geschenke.wkx";
+    const std::filesystem::path backup = dir / "Geschenke.wkx.bak";
+    const auto salvageInPlace = [&] {
+        TMemoryStream input;
+        {
+            const int fd = Sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                RaiseOpenError(path.string());
+            TFileStream file(fd);
+            char buffer[4096];
+            while (const std::int64_t got = file.Read(buffer, sizeof buffer))
+                input.WriteBuffer(buffer, got);
+        }
+        const TSalvage salvage = SalvageGiftList(input.View());
+        ASSERT_TRUE(salvage.Usable);
+        TFileReplacement replacement(path.string());
+        replacement.KeepFound();
+        replacement.Output().WriteBuffer(salvage.Output.data(),
+                                         static_cast<std::int64_t>(salvage.Output.size()));
+        replacement.Commit();
+    };
+    WriteFileBytes(path, damaged);
+    const int calls = CountCalls(salvageInPlace);
+    const std::string rescued = ReadFileBytes(path);
+    ASSERT_TRUE(ReadFileBytes(backup) == damaged);
+    ASSERT_GT(calls, 6);
+
+    for (int n = 1; n <= calls; ++n) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            std::filesystem::remove(entry.path());
+        WriteFileBytes(path, damaged);
+        const TFailedRun run = RunWithCallFailing(n, salvageInPlace);
+        SCOPED_TRACE("call " + std::to_string(n) + " " + run.Failed);
+        ASSERT_FALSE(run.Failed.empty());
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            ++files;
+        if (run.Message.empty()) {
+            EXPECT_TRUE(ReadFileBytes(path) == rescued);
+            EXPECT_TRUE(ReadFileBytes(backup) == damaged);
+            EXPECT_EQ(files, 2);
+            continue;
+        }
+        EXPECT_TRUE(ReadFileBytes(path) == damaged);
+        // The damaged file may have been kept before the failure; nothing else is left.
+        EXPECT_EQ(files, std::filesystem::exists(backup) ? 2 : 1);
+        if (std::filesystem::exists(backup)) {
+            EXPECT_TRUE(ReadFileBytes(backup) == damaged);
+        }
+        std::string expected = FormatMessage(Msg::FCreateError, path.string());
+        if (run.Failed == "read")
+            expected = Msg::ReadError;
+        else if (run.Failed == "write" || run.Failed == "fsync")
+            expected = Msg::WriteError;
+        else if (n == 1)
+            expected = FormatMessage(Msg::FOpenError, path.string());
+        EXPECT_EQ(run.Message, expected);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "base/FormatMessage.h"
+#include "base/SystemCalls.h"
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "persist/file/RecordText.h"
@@ -22,9 +23,7 @@ bool IsStandard(std::string_view path) {
 // Writes all bytes to the descriptor; false on a failure.
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
+        ssize_t put = Sys::Write(fd, bytes.data(), bytes.size());
         if (put <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(put));
@@ -39,14 +38,10 @@ public:
     using TFileStream::TFileStream;
 
     std::int64_t Read(void* buffer, std::int64_t count) override {
-        for (;;) {
-            const ssize_t got = ::read(Handle(), buffer, static_cast<std::size_t>(count));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                RaiseReadError();
-            return got;
-        }
+        const ssize_t got = Sys::Read(Handle(), buffer, static_cast<std::size_t>(count));
+        if (got < 0)
+            RaiseReadError();
+        return got;
     }
 };
 
@@ -54,7 +49,7 @@ public:
 
 TCommandInput::TCommandInput(std::string_view path) {
     if (!IsStandard(path)) {
-        const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = Sys::Open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info {};
         if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
             m_file = std::make_unique<TInputFile>(fd);
@@ -90,7 +85,7 @@ void TCommandOutput::Commit() {
 void ReadWholeInput(std::string_view path, TMemoryStream& into) {
     int fd = STDIN_FILENO;
     if (!IsStandard(path)) {
-        fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+        fd = Sys::Open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info {};
         if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
             ::close(fd);
@@ -105,9 +100,7 @@ void ReadWholeInput(std::string_view path, TMemoryStream& into) {
     char buffer[65536];
     bool failed = false;
     for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = Sys::Read(fd, buffer, sizeof buffer);
         if (got < 0)
             failed = true;
         if (got <= 0)

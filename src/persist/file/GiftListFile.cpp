@@ -1,5 +1,6 @@
 #include "persist/file/GiftListFile.h"
 
+#include "base/SystemCalls.h"
 #include "persist/file/RecordText.h"
 #include "persist/file/TFileReplacement.h"
 #include "persist/stream/TFileStream.h"
@@ -43,7 +44,7 @@ bool TGiftListFile::LoadGiftList(TComponent& list) {
 
     // Non-blocking, so that a FIFO of that name cannot hang the start; only a regular file
     // is read. The exclusive lock keeps a second copy from writing it meanwhile.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = Sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         RaiseOpenError(path);
     TFileStream file(fd);
@@ -51,7 +52,7 @@ bool TGiftListFile::LoadGiftList(TComponent& list) {
     if (::fstat(fd, &info) != 0)
         RaiseOpenError(path);
     m_lastSeen = TFileIdentity::Of(info);
-    if (!S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (!S_ISREG(info.st_mode) || Sys::Flock(fd, LOCK_EX | LOCK_NB) != 0)
         RaiseOpenError(path);
 
     LoadRecordFromText(file, list);

@@ -16,7 +16,7 @@ void LoadRecordFromText(TStream& text, TComponent& root) {
     const std::int64_t textLeft = text.Size() - text.Position();
     if (textLeft > 0)
         memory.Reserve(textLeft / 2 + 65536);
-    if (dynamic_cast<TMemoryView*>(&text) || dynamic_cast<TReadAhead*>(&text)) {
+    if (text.ReadsCheaply()) {
         ConvertTextToStream(text, memory);
     } else {
         // A file is read in large pieces; on release it stands after the text read.

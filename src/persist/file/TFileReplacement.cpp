@@ -1,6 +1,7 @@
 #include "persist/file/TFileReplacement.h"
 
 #include "base/FilePaths.h"
+#include "base/SystemCalls.h"
 
 #include <cerrno>
 #include <climits>
@@ -48,15 +49,15 @@ void RemoveStaleTemporaries(const std::string& target) {
         if (!name.starts_with(prefix))
             continue;
         const std::string path = folder + name;
-        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        int fd = Sys::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat opened, named;
         // Unlinked only while locked, and only when the name still leads to that file.
         if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            Sys::Flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
             SameInode(opened, named))
-            ::unlink(path.c_str());
+            Sys::Unlink(path.c_str());
         ::close(fd);
     }
     ::closedir(dir);
@@ -65,27 +66,25 @@ void RemoveStaleTemporaries(const std::string& target) {
 // Copies the whole file behind sourceFd into a new file; false when that fails, with
 // errno EEXIST when the name is taken.
 bool CopyFileTo(int sourceFd, const std::string& destination, mode_t mode) {
-    int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int out = Sys::Open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (out < 0)
         return false;
     TFileStream copy(out);
     char buffer[65536];
     off_t offset = 0;
     for (;;) {
-        ssize_t got = ::pread(sourceFd, buffer, sizeof buffer, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = Sys::ReadAt(sourceFd, buffer, sizeof buffer, offset);
         if (got == 0)
             break;
         if (got < 0 || copy.Write(buffer, got) != got) {
-            ::unlink(destination.c_str());
+            Sys::Unlink(destination.c_str());
             errno = EIO;
             return false;
         }
         offset += got;
     }
-    if (::fsync(out) != 0 || !copy.Close()) {
-        ::unlink(destination.c_str());
+    if (Sys::Fsync(out) != 0 || !copy.Close()) {
+        Sys::Unlink(destination.c_str());
         errno = EIO;
         return false;
     }
@@ -146,9 +145,9 @@ private:
 
 void SyncFolder(const std::string& folder) {
     // Best effort: the rename is done, and some file systems cannot flush a folder.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = Sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);
+        Sys::Fsync(dir);
         ::close(dir);
     }
 }
@@ -200,9 +199,9 @@ TFileReplacement::TFileReplacement(const std::string& path)
         if (::stat(m_target.c_str(), &old) == 0) {
             // Read and write access, as the file would be opened to be rewritten in place;
             // non-blocking, so that a FIFO of that name cannot hang the save.
-            m_oldFd = ::open(m_target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            m_oldFd = Sys::Open(m_target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
             if (m_oldFd < 0 || ::fstat(m_oldFd, &old) != 0 || !S_ISREG(old.st_mode) ||
-                ::flock(m_oldFd, LOCK_EX | LOCK_NB) != 0)
+                Sys::Flock(m_oldFd, LOCK_EX | LOCK_NB) != 0)
                 RaiseCreate();
             m_found = TFileIdentity::Of(old);
             mode = old.st_mode & 07777;
@@ -215,14 +214,22 @@ TFileReplacement::TFileReplacement(const std::string& path)
             if (attempt == kMaxTemporaryAttempts)
                 RaiseCreate();
             std::string pattern = m_target + ".tmp-XXXXXX";
-            int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+            int fd = Sys::MakeTemporary(pattern.data(), O_CLOEXEC);
             if (fd < 0)
                 RaiseCreate();
-            // Another copy's clean-up may remove the name before the lock is taken: then
-            // the locked file is no longer the one the name leads to, and a new one is made.
-            struct stat locked, named;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 &&
-                ::lstat(pattern.c_str(), &named) == 0 && SameInode(locked, named)) {
+            // Another copy's clean-up may lock the new file and remove its name before the
+            // lock is taken here: then the locked file is no longer the one the name leads
+            // to, and a new one is made. A lock that fails for any other reason fails the
+            // replacement, and the new file goes again.
+            const bool locked = Sys::Flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (!locked && errno != EWOULDBLOCK) {
+                Sys::Unlink(pattern.c_str());
+                ::close(fd);
+                RaiseCreate();
+            }
+            struct stat held, named;
+            if (locked && ::fstat(fd, &held) == 0 && ::lstat(pattern.c_str(), &named) == 0 &&
+                SameInode(held, named)) {
                 m_tempFd = fd;
                 m_tempPath = pattern;
             } else {
@@ -255,7 +262,7 @@ TFileReplacement::~TFileReplacement() {
 void TFileReplacement::Release() {
     m_output.reset();
     if (!m_committed && !m_tempPath.empty())
-        ::unlink(m_tempPath.c_str());
+        Sys::Unlink(m_tempPath.c_str());
     m_tempPath.clear();
     CloseFd(m_tempFd);
     CloseFd(m_oldFd);
@@ -280,7 +287,7 @@ void TFileReplacement::KeepFile(int fd) {
         RaiseCreate();
     for (long long n = 1;; ++n) {
         const std::string backup = m_target + ".bak" + (n == 1 ? std::string() : std::to_string(n));
-        if (::linkat(AT_FDCWD, held.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (Sys::Link(held.c_str(), backup.c_str()) == 0)
             return;
         if (errno == EEXIST)
             continue;
@@ -293,7 +300,7 @@ void TFileReplacement::KeepFile(int fd) {
 }
 
 TFileIdentity TFileReplacement::Commit() {
-    if (!static_cast<TReplacementOutput&>(*m_output).Flush() || ::fsync(m_tempFd) != 0 ||
+    if (!static_cast<TReplacementOutput&>(*m_output).Flush() || Sys::Fsync(m_tempFd) != 0 ||
         !m_output->Close())
         RaiseWriteError();
     struct stat written;
@@ -303,7 +310,7 @@ TFileIdentity TFileReplacement::Commit() {
     // was written is no version anybody has seen replaced: it is kept as well.
     struct stat now;
     if (::stat(m_target.c_str(), &now) == 0 && TFileIdentity::Of(now) != m_found) {
-        int fd = ::open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int fd = Sys::Open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             RaiseCreate();
         try {
@@ -316,7 +323,7 @@ TFileIdentity TFileReplacement::Commit() {
     }
     // The rename keeps the inode and the modification time: this is the identity the
     // file has from now on.
-    if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+    if (Sys::Rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         RaiseCreate();
     m_committed = true;
     SyncFolder(FolderOfPath(m_target));

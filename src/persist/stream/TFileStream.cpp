@@ -3,6 +3,7 @@
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
+#include "base/SystemCalls.h"
 #include "base/Win1252.h"
 
 #include <algorithm>
@@ -41,11 +42,12 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
     auto* bytes = static_cast<char*>(buffer);
     std::int64_t done = 0;
     while (done < count && m_fd >= 0) {
-        ssize_t got =
-            ::read(m_fd, bytes + done, static_cast<std::size_t>(std::min(count - done, kMaxChunk)));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+        ssize_t got = Sys::Read(m_fd, bytes + done,
+                                static_cast<std::size_t>(std::min(count - done, kMaxChunk)));
+        // A failing read is no end of the file: the text would look cut short.
+        if (got < 0)
+            RaiseReadError();
+        if (got == 0)
             break;
         done += got;
     }
@@ -56,10 +58,8 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
     const auto* bytes = static_cast<const char*>(buffer);
     std::int64_t done = 0;
     while (done < count && m_fd >= 0) {
-        ssize_t put = ::write(m_fd, bytes + done,
-                              static_cast<std::size_t>(std::min(count - done, kMaxChunk)));
-        if (put < 0 && errno == EINTR)
-            continue;
+        ssize_t put = Sys::Write(m_fd, bytes + done,
+                                 static_cast<std::size_t>(std::min(count - done, kMaxChunk)));
         if (put <= 0)
             break;
         done += put;

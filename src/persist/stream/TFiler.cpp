@@ -5,7 +5,6 @@
 #include "base/Messages.h"
 #include "base/Win1252.h"
 #include "persist/stream/TMemoryStream.h"
-#include "persist/stream/TMemoryView.h"
 #include "persist/stream/TStream.h"
 
 #include <algorithm>
@@ -216,25 +215,30 @@ void TWriter::PutDate(double value) {
 }
 
 void TWriter::PutBinary(const std::function<void(TStream&)>& producer) {
-    // Appending to a memory stream, the producer writes the bytes in place after the tag
-    // and a length field that is filled in afterwards; if it fails, the stream is cut back,
-    // so either way the stream ends up as if the bytes had been produced apart first.
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&m_stream)) {
-        FlushBuffer();
-        const std::int64_t start = memory->Position();
-        if (start >= 0 && start == memory->Size()) {
-            char header[5] = {static_cast<char>(TValueType::Binary)};
-            memory->WriteBuffer(header, sizeof header);
+    // Appending to a stream that gives room in place (a memory stream), the producer writes
+    // the bytes in place after the tag and a length field that is filled in afterwards; if
+    // it fails, the stream is cut back, so either way the stream ends up as if the bytes had
+    // been produced apart first.
+    FlushBuffer();
+    const std::int64_t start = m_stream.Position();
+    if (start >= 0 && start == m_stream.Size()) {
+        if (char* header = m_stream.RoomInPlace(5)) {
+            header[0] = static_cast<char>(TValueType::Binary);
             try {
-                producer(*memory);
-                const std::int64_t length = memory->Size() - start - 5;
-                if (memory->Position() != memory->Size() ||
+                producer(m_stream);
+                const std::int64_t length = m_stream.Size() - start - 5;
+                if (m_stream.Position() != m_stream.Size() ||
                     length > std::numeric_limits<std::int32_t>::max())
                     RaiseWriteError();
-                StoreLittleEndian(reinterpret_cast<unsigned char*>(memory->Memory() + start + 1),
+                m_stream.SetPosition(start + 1);
+                char* lengthField = m_stream.RoomInPlace(4);
+                m_stream.Seek(0, TSeekOrigin::End);
+                if (!lengthField)
+                    RaiseWriteError();
+                StoreLittleEndian(reinterpret_cast<unsigned char*>(lengthField),
                                   static_cast<std::int32_t>(length));
             } catch (...) {
-                memory->SetSize(start);
+                m_stream.SetSize(start);
                 throw;
             }
             return;
@@ -300,15 +304,16 @@ void TReader::GetRaw(void* bytes, std::int64_t count) {
 }
 
 const char* TReader::GetRawInPlace(std::int64_t count) {
-    const auto* memory = dynamic_cast<const TMemoryView*>(&m_stream);
-    if (!memory)
+    const char* here = m_stream.BytesInPlace();
+    if (!here)
         return nullptr;
     // The buffer holds a copy of the bytes just before the stream's position.
-    const std::int64_t at = m_stream.Position() - (m_bufferEnd - m_bufferPosition);
+    const std::int64_t buffered = m_bufferEnd - m_bufferPosition;
+    const std::int64_t at = m_stream.Position() - buffered;
     if (at < 0 || count < 0 || count > m_stream.Size() - at)
         return nullptr;
     SkipBytes(count);
-    return memory->Data() + at;
+    return here - buffered;
 }
 
 namespace {

@@ -18,13 +18,17 @@ public:
 
     // Sets the size, growing the capacity as needed; the position is kept unless it
     // lies beyond the new size.
-    void SetSize(std::int64_t size);
+    void SetSize(std::int64_t size) override;
     // Releases the memory; size and position become 0.
     void Clear();
     // Makes room for count (> 0) bytes at the position as a write of them would (failing the
     // same way), moves the position past them and returns where they go: the caller fills
     // them in place. The position must not be negative.
     char* Extend(std::int64_t count);
+    // Extend, where the position is not negative.
+    char* RoomInPlace(std::int64_t count) override {
+        return m_position >= 0 ? Extend(count) : nullptr;
+    }
     // Sets aside memory for a stream expected to grow to about bytes, so that it is not
     // copied while it grows; size, position and capacity stay. Best effort: without the
     // memory, nothing changes.

@@ -15,6 +15,9 @@ public:
     std::int64_t Write(const void*, std::int64_t) override { return 0; }
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     std::int64_t Size() override { return m_size; }
+    const char* BytesInPlace() override {
+        return m_bytes && m_position >= 0 && m_position <= m_size ? m_bytes + m_position : nullptr;
+    }
 
     const char* Data() const { return m_bytes; }
 

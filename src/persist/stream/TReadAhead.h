@@ -20,6 +20,7 @@ public:
     std::int64_t Write(const void*, std::int64_t) override { return 0; }
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     std::int64_t Size() override { return m_stream.Size(); }
+    bool ReadsCheaply() override { return true; }
 
 private:
     // Gives the stream back the bytes read ahead but not consumed.

@@ -18,6 +18,10 @@ std::int64_t TStream::Size() {
     return size;
 }
 
+void TStream::SetSize(std::int64_t) {
+    RaiseWriteError();
+}
+
 void TStream::ReadBuffer(void* buffer, std::int64_t count) {
     auto* bytes = static_cast<char*>(buffer);
     while (count > 0) {

@@ -14,6 +14,21 @@ public:
     // Moves the position; returns the new position.
     virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
 
+    // What a stream can do in place, where it can (null or false where it cannot):
+    // The bytes from the position to the end, where the stream holds them in memory; they
+    // stay valid until the stream changes.
+    virtual const char* BytesInPlace() { return nullptr; }
+    // Room for count (> 0) bytes at the position: the stream grows as a write of count bytes
+    // would (failing the same way), its position moves past them, and the caller fills
+    // them. Valid until the stream changes.
+    virtual char* RoomInPlace(std::int64_t /*count*/) { return nullptr; }
+    // Reading a few bytes at a time costs no system call: the bytes are in memory, or
+    // read ahead in large pieces.
+    virtual bool ReadsCheaply() { return BytesInPlace() != nullptr; }
+    // Cuts the stream to (or grows it to) size bytes; EWriteError "Stream-Write-Fehler"
+    // where the stream cannot. A stream that gives room in place can.
+    virtual void SetSize(std::int64_t size);
+
     std::int64_t Position() { return Seek(0, TSeekOrigin::Current); }
     void SetPosition(std::int64_t position) { Seek(position, TSeekOrigin::Beginning); }
     virtual std::int64_t Size();

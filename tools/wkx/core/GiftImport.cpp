@@ -3,6 +3,7 @@
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
 #include "base/Win1252.h"
+#include "components/ItemBlockLayout.h"
 #include "core/CsvText.h"
 #include "core/EscapedText.h"
 #include "core/GiftColumns.h"
@@ -13,7 +14,6 @@
 #include <charconv>
 
 namespace {
-constexpr std::size_t kMaxTextLength = 255; // what the file's length byte can count
 constexpr std::string_view kNoHeader = "Zeile 1: Kopfzeile fehlt";
 constexpr std::string_view kUnknownHeader = "Zeile %d: Keine Spalte der Kopfzeile ist bekannt";
 constexpr std::string_view kNotWin1252 =
@@ -160,7 +160,7 @@ private:
             throw EConvertError(
                 FormatMessage(kNotWin1252, cell.Line, CodePointText(failedAt), column.Header));
         RemoveFormulaGuard(text);
-        if (text.size() > kMaxTextLength)
+        if (text.size() > ItemBlockLayout::kMaxTextLength)
             throw EConvertError(FormatMessage(kTooLong, cell.Line, column.Header));
         return text;
     }

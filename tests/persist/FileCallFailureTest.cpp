@@ -1,0 +1,170 @@
+// Every system call of a save and of a load made to fail in turn, one per run: a save that
+// fails leaves the old file whole and no temporary file behind, and reports the failure
+// with the message of what failed; a call whose failure the save can do without (flushing
+// the folder after the rename, a link where a copy does as well) leaves the new file.
+#include "persist/file/GiftListFile.h"
+
+#include "base/Failures.h"
+#include "base/FormatMessage.h"
+#include "base/Messages.h"
+#include "components/Form1Tree.h"
+#include "components/TGift.h"
+#include "support/DesignedListText.h"
+#include "support/FailingCalls.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kEmptyListText(kDesignedListText);
+
+// The names in the folder other than the file and its backups.
+std::vector<std::string> Leftovers(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "Geschenke.wkx" && !name.starts_with("Geschenke.wkx.bak"))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The message a save gives when this call fails: what writes the new content reports a
+// write failure, everything else that the file cannot be created.
+std::string SaveMessage(const std::string& call, const fs::path& path) {
+    if (call == "write" || call == "fsync" || call == "fdatasync")
+        return std::string(Msg::WriteError);
+    return FormatMessage(Msg::FCreateError, path.string());
+}
+
+struct TSaveCase {
+    const char* name;
+    std::string oldText; // the file before the save
+    bool kept;           // the save keeps the old file as a backup first
+};
+
+// old: the file as it was; with kept, the save keeps it as Geschenke.wkx.bak first.
+void ExpectEveryFailingCallLeavesTheOldFile(const TSaveCase& c) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    const fs::path path = dir / "Geschenke.wkx";
+    const fs::path backup = dir / "Geschenke.wkx.bak";
+
+    // The new text, and how many calls a save makes when none fails.
+    std::string newText;
+    int calls = 0;
+    {
+        WriteFileBytes(path, c.oldText);
+        TGiftListFile file([&] { return folder; });
+        TForm1Tree tree;
+        file.LoadGiftList(tree.ListView1);
+        AppendGift(tree.ListView1, {"Schal", "Ben", "Nein", "Markt", "rot", "8"});
+        calls = CountCalls([&] { file.SaveGiftList(tree.ListView1); });
+        newText = ReadFileBytes(path);
+        EXPECT_EQ(fs::exists(backup), c.kept);
+        fs::remove(backup);
+    }
+    ASSERT_GT(calls, 4);
+
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("call " + std::to_string(n));
+        WriteFileBytes(path, c.oldText);
+        TGiftListFile file([&] { return folder; });
+        TForm1Tree tree;
+        file.LoadGiftList(tree.ListView1);
+        AppendGift(tree.ListView1, {"Schal", "Ben", "Nein", "Markt", "rot", "8"});
+
+        const TFailedRun run = RunWithCallFailing(n, [&] { file.SaveGiftList(tree.ListView1); });
+        const std::string& failed = run.Failed;
+        const std::string& message = run.Message;
+        ASSERT_FALSE(failed.empty()) << "fewer calls than counted";
+        EXPECT_TRUE(Leftovers(dir.Path()).empty()) << failed;
+        if (message.empty()) {
+            EXPECT_TRUE(ReadFileBytes(path) == newText) << failed << " failed unnoticed";
+        } else {
+            EXPECT_EQ(message, SaveMessage(failed, path)) << failed;
+            EXPECT_TRUE(ReadFileBytes(path) == c.oldText) << failed;
+        }
+        // A backup, where one was made, is the old file whole.
+        if (fs::exists(backup))
+            EXPECT_TRUE(ReadFileBytes(backup) == c.oldText) << failed;
+        else
+            EXPECT_TRUE(!c.kept || !message.empty()) << failed;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            if (entry.path() != path)
+                fs::remove(entry.path());
+    }
+}
+
+TEST(FileCallFailures, ASaveFailingAtAnyCallLeavesTheOldFileWhole) {
+    // The old file with a gift, read whole; and one with text after its end, which the save
+    // keeps first.
+    std::string oneGift;
+    {
+        TTempDir dir;
+        const std::string folder = dir.Path().string() + "/";
+        TGiftListFile file([&] { return folder; });
+        TForm1Tree tree;
+        AppendGift(tree.ListView1, {"Buch", "Anna", "Ja", "Buchladen", "", "12,50"});
+        file.SaveGiftList(tree.ListView1);
+        oneGift = ReadFileBytes(dir / "Geschenke.wkx");
+    }
+    const TSaveCase cases[] = {
+        {"read whole", oneGift, false},
+        {"text after the end", kEmptyListText + "object Rest: TRest\r\nend\r\n", true},
+    };
+    for (const TSaveCase& c : cases)
+        ExpectEveryFailingCallLeavesTheOldFile(c);
+}
+
+TEST(FileCallFailures, ALoadFailingAtAnyCallReportsItAndTheNextSaveKeepsTheFile) {
+    TTempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    const fs::path path = dir / "Geschenke.wkx";
+    std::string text;
+    {
+        TGiftListFile file([&] { return folder; });
+        TForm1Tree tree;
+        for (int i = 0; i < 3000; ++i)
+            AppendGift(tree.ListView1, {"Buch", "Anna", "Ja", "Buchladen", "", "12,50"});
+        file.SaveGiftList(tree.ListView1);
+        text = ReadFileBytes(path);
+    }
+    int calls = 0;
+    {
+        TGiftListFile file([&] { return folder; });
+        TForm1Tree tree;
+        calls = CountCalls([&] { file.LoadGiftList(tree.ListView1); });
+        ASSERT_EQ(tree.ListView1.ItemCount(), 3000);
+    }
+    ASSERT_GE(calls, 3);
+
+    for (int n = 1; n <= calls; ++n) {
+        TGiftListFile file([&] { return folder; });
+        TForm1Tree tree;
+        const TFailedRun run = RunWithCallFailing(n, [&] { file.LoadGiftList(tree.ListView1); });
+        const std::string& failed = run.Failed;
+        const std::string& message = run.Message;
+        SCOPED_TRACE("call " + std::to_string(n) + " " + failed);
+        ASSERT_FALSE(failed.empty());
+        // Opening and locking fail as a file that cannot be opened; a failing read as a
+        // failing read, never as a damaged file.
+        EXPECT_EQ(message, failed == "read" ? std::string(Msg::ReadError)
+                                            : FormatMessage(Msg::FOpenError, path.string()));
+        EXPECT_TRUE(ReadFileBytes(path) == text);
+        // The file was not read whole: the next save keeps it.
+        file.SaveGiftList(tree.ListView1);
+        EXPECT_TRUE(ReadFileBytes(dir / "Geschenke.wkx.bak") == text);
+        fs::remove(dir / "Geschenke.wkx.bak");
+        WriteFileBytes(path, text);
+    }
+}
+
+} // namespace
