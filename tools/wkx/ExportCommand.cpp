@@ -6,36 +6,55 @@
 #include "components/Form1Tree.h"
 #include "core/GiftExport.h"
 
-#include <optional>
+namespace {
 
-int RunExport(const TArguments& arguments) {
-    std::optional<std::string> format;
-    std::optional<char> separator;
-    std::optional<char> decimal;
-    std::vector<std::string> paths;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--format" && !format && hasValue &&
-            (arguments[i + 1] == "csv" || arguments[i + 1] == "json"))
-            format = arguments[++i];
-        else if (argument == "--separator" && !separator && hasValue)
-            separator = SeparatorArgument(arguments[++i]);
-        else if (argument == "--decimal" && !decimal && hasValue)
-            decimal = DecimalArgument(arguments[++i]);
-        else if (paths.size() < 2 && IsPathArgument(argument))
-            paths.push_back(argument);
-        else
-            throw TUsageError();
-    }
-    const bool json = format == "json";
-    if (paths.empty() || (json && separator))
-        throw TUsageError();
+// The formats, the first the default.
+constexpr std::string_view kFormats[] = {"csv", "json"};
+constexpr TOption kOptions[] = {
+    {.Name = "--format",
+     .Value = "FORMAT",
+     .Help = "das Format, voreingestellt csv",
+     .Choices = kFormats,
+     .BadChoice = "unbekanntes Format '%s'"},
+    {.Name = "--separator",
+     .Value = "C",
+     .Help = "Trennzeichen der CSV-Datei (voreingestellt \",\"; \"tab\": Tabulator)",
+     .Check = SeparatorArgument},
+    kDecimalOption,
+};
+constexpr std::string_view kFiles[] = {"FILE", "OUT"};
+constexpr std::string_view kSeparatorOnlyForCsv = "--separator gilt nur f\xFCr --format csv";
+
+int RunExport(const TParsedArguments& arguments, TConsole& console) {
+    const std::string format = arguments.Value("--format").value_or(std::string(kFormats[0]));
+    const std::optional<std::string> separator = arguments.Value("--separator");
+    if (separator && format != "csv")
+        throw TUsageError{std::string(kSeparatorOnlyForCsv)};
 
     TForm1Tree form;
-    LoadGiftListInput(paths[0], form);
-    const std::string out = json ? ExportJson(form.ListView1, DecimalSeparatorOr(decimal))
-                                 : ExportCsv(form.ListView1, separator.value_or(','));
-    WriteWholeOutput(paths.size() > 1 ? paths[1] : "-", out);
+    const TFileIdentity read = LoadGiftListInput(arguments.File(0), form, console);
+    TCommandOutput output(arguments.File(1), console, {read});
+    if (format == "json")
+        output.Write(ExportJson(form.ListView1, DecimalSeparatorOr(arguments.Value("--decimal"))));
+    else
+        output.Write(ExportCsv(form.ListView1, separator ? (*separator)[0] : ','));
+    output.Finish();
     return kExitSuccess;
 }
+
+} // namespace
+
+const TCommand kExportCommand = {
+    .Name = "export",
+    .Options = kOptions,
+    .Files = kFiles,
+    .Required = 1,
+    .Help = "Schreibt alle Geschenke mit ihren sechs Texten in der Reihenfolge der Liste nach\n"
+            "OUT, in UTF-8. CSV (voreingestellt): nach RFC 4180, Zeilenende CR LF, mit\n"
+            "Byte-Order-Mark und einer Kopfzeile mit den Spaltentiteln; --separator \";\" f\xFCr\n"
+            "deutsche Tabellenkalkulationen, \"tab\" f\xFCr Tabulatoren. JSON: ein Array von\n"
+            "Objekten mit geschenk, fuerWen, besorgt, wo, info, preis und betrag, dem Preis\n"
+            "als Zahl, so gelesen wie die Summe ihn liest (null, wenn er keine Zahl ist); C ist\n"
+            "dabei das Dezimaltrennzeichen (sonst das der Regionaleinstellung).\n",
+    .Run = RunExport,
+};
