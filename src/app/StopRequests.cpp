@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -75,10 +76,11 @@ TStopSignals::TStopSignals(std::function<void()> requested, QObject* parent)
     sigemptyset(&action.sa_mask);
     // Interrupted system calls elsewhere in the program resume as if nothing happened.
     action.sa_flags = SA_RESTART;
-    for (int signal : kStopSignals) {
-        struct sigaction previous = {};
-        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
-            ::sigaction(signal, &action, nullptr);
+    static_assert(std::size(kStopSignals) == std::size(decltype(m_taken){}));
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        m_taken[i] = ::sigaction(kStopSignals[i], nullptr, &m_previous[i]) == 0 &&
+                     m_previous[i].sa_handler != SIG_IGN &&
+                     ::sigaction(kStopSignals[i], &action, nullptr) == 0;
     }
 
     m_notifier = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
@@ -88,14 +90,12 @@ TStopSignals::TStopSignals(std::function<void()> requested, QObject* parent)
 TStopSignals::~TStopSignals() {
     if (m_readFd < 0)
         return;
+    // Each action as it was found, unless someone else has set another since.
     struct sigaction ours = {};
-    for (int signal : kStopSignals) {
-        if (::sigaction(signal, nullptr, &ours) == 0 && ours.sa_handler == WakeEventLoop) {
-            struct sigaction standard = {};
-            standard.sa_handler = SIG_DFL;
-            sigemptyset(&standard.sa_mask);
-            ::sigaction(signal, &standard, nullptr);
-        }
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        if (m_taken[i] && ::sigaction(kStopSignals[i], nullptr, &ours) == 0 &&
+            ours.sa_handler == WakeEventLoop)
+            ::sigaction(kStopSignals[i], &m_previous[i], nullptr);
     }
     g_wakeFd = -1;
     ::close(m_writeFd);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <csignal>
 #include <functional>
 
 class QSessionManager;
@@ -29,6 +30,10 @@ private:
     int m_readFd = -1;
     int m_writeFd = -1;
     QSocketNotifier* m_notifier = nullptr;
+    // The action each signal had before the watch took it; restored only where the watch
+    // took it.
+    struct sigaction m_previous[3] = {};
+    bool m_taken[3] = {};
 };
 
 // Stops the program as its user would by the main window's close box, with nobody there to

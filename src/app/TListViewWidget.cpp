@@ -92,7 +92,8 @@ TListViewWidget::TListViewWidget(TListView& list, QWidget* parent)
         return index >= 0 && index < header()->count() ? header()->sectionSize(index) : -1;
     };
     connect(h, &QHeaderView::sectionResized, this, &TListViewWidget::SectionResized);
-    // Connected after the tree's own fit-to-contents, so the shown width is final here.
+    // Connected after the table's own fit-to-contents (the base class fits the column on this
+    // signal), so the shown width is final here.
     connect(h, &QHeaderView::sectionHandleDoubleClicked, this,
             &TListViewWidget::SectionHandleDoubleClicked);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,

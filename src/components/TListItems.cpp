@@ -17,8 +17,6 @@
 using namespace ItemBlockLayout;
 
 namespace {
-constexpr std::size_t kMaxTextLength = 255; // what one length byte can count
-
 std::size_t StoredLength(std::string_view text) {
     return std::min(text.size(), kMaxTextLength);
 }
@@ -141,58 +139,18 @@ void TListItems::ReadItemBlock(TStream& in) {
 
     // Check the whole block before any entry is made, so a block is taken whole or not
     // at all: every record, length byte and sub-item must lie inside Size.
-    std::int64_t p = kHeaderSize;
-    std::int64_t subItemTotal = 0;
-    std::int32_t mostSubItems = 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (p + kRecordFieldsSize + 1 > size)
-            RaiseInvalidValue();
-        std::int64_t q = p + kRecordFieldsSize + 1 + data[p + kRecordFieldsSize];
-        if (q > size)
-            RaiseInvalidValue();
-        const std::int32_t subItemCount = LoadInt32(data + p + 12);
-        for (std::int32_t k = 0; k < subItemCount; ++k) {
-            if (q + 1 > size || q + 1 + data[q] > size)
-                RaiseInvalidValue();
-            q += 1 + data[q];
-        }
-        subItemTotal += std::max(subItemCount, 0);
-        mostSubItems = std::max(mostSubItems, subItemCount);
-        p = q;
-    }
-    const std::int64_t imagesAt = p;
-    const bool hasImages = imagesAt < size;
-    if (hasImages && size - imagesAt < subItemTotal * kImageSize)
+    const TRecordRun records = DecodeRecords(data, count, size);
+    if (records.Entries < count)
+        RaiseInvalidValue();
+    const bool hasImages = records.End < size;
+    if (hasImages && ImagesHeld(records.End, size, records.SubItemTotal) < records.SubItemTotal)
         RaiseInvalidValue();
 
     // Now make the entries; the image indexes stay -1 when the block has no image section.
-    // Every record lies inside the block (checked above), so its sub-item count is bounded.
-    std::vector<std::string_view> texts(static_cast<std::size_t>(mostSubItems) + 1);
-    std::vector<std::int32_t> images(hasImages ? static_cast<std::size_t>(mostSubItems) : 0);
-    p = kHeaderSize;
-    const unsigned char* image = data + imagesAt;
-    m_owner.ReserveItems(std::max(count, 0)); // count is checked against the block's size
-    for (std::int32_t i = 0; i < count; ++i) {
-        const unsigned char* record = data + p;
-        const std::size_t subItemCount =
-            static_cast<std::size_t>(std::max(LoadInt32(record + 12), 0));
-        const unsigned char* at = record + kRecordFieldsSize;
-        for (std::size_t t = 0; t <= subItemCount; ++t) {
-            texts[t] = {reinterpret_cast<const char*>(at + 1), *at};
-            at += 1 + *at;
-        }
-        if (hasImages) {
-            for (std::size_t k = 0; k < subItemCount; ++k, image += kImageSize)
-                images[k] = LoadLittleEndian<std::int16_t>(image);
-        }
-        // The numbers as the block holds them: image, state, overlay, then the data word.
-        const TItemNumbers numbers{LoadInt32(record), LoadInt32(record + 4), LoadInt32(record + 8),
-                                   LoadInt32(record + 16)};
-        m_owner.AppendItem(TItemParts{numbers,
-                                      {texts.data(), subItemCount + 1},
-                                      {images.data(), hasImages ? subItemCount : 0}});
-        p = at - data;
-    }
+    TEntryDecoder entries(data, records.End, hasImages ? records.SubItemTotal : 0);
+    m_owner.ReserveItems(records.Entries);
+    for (std::int32_t i = 0; i < records.Entries; ++i)
+        m_owner.AppendItem(entries.Next());
     // A list with SortType set orders the entries as their captions and data words are set;
     // one stable sort of the whole block gives that order, and each entry takes its
     // sub-item images along.

@@ -24,6 +24,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+// A handler the program might have set before the watch began.
+void NoteSignal(int) {}
+
 // A shown main window with its dialog and one gift, keeping its file in a fresh folder, with
 // the program's stop requests watched as at start.
 struct TRunningProgram {
@@ -269,13 +272,31 @@ private slots:
         ::sigaction(SIGHUP, &before, nullptr);
     }
 
-    void TheEndOfTheWatchRestoresTheDefaultActions() {
+    void TheEndOfTheWatchRestoresTheActionsItFound() {
+        // Whatever each signal had (the test framework sets handlers of its own) comes back.
+        struct sigaction found[3] = {};
+        const int watched[3] = {SIGTERM, SIGINT, SIGHUP};
+        for (int i = 0; i < 3; ++i)
+            ::sigaction(watched[i], nullptr, &found[i]);
         { TRunningProgram program; }
         struct sigaction now = {};
-        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-            ::sigaction(signal, nullptr, &now);
-            QVERIFY(now.sa_handler == SIG_DFL);
+        for (int i = 0; i < 3; ++i) {
+            ::sigaction(watched[i], nullptr, &now);
+            QVERIFY(now.sa_handler == found[i].sa_handler);
         }
+        // A handler of the program's own that was there before the watch is there after it,
+        // with its flags.
+        struct sigaction own = {};
+        own.sa_handler = NoteSignal;
+        sigemptyset(&own.sa_mask);
+        own.sa_flags = SA_NODEFER;
+        struct sigaction before = {};
+        ::sigaction(SIGINT, &own, &before);
+        { TRunningProgram program; }
+        ::sigaction(SIGINT, nullptr, &now);
+        ::sigaction(SIGINT, &before, nullptr);
+        QVERIFY(now.sa_handler == NoteSignal);
+        QVERIFY((now.sa_flags & SA_NODEFER) != 0);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ListFixtures.h"
 
+#include "components/ItemBlockLayout.h"
 #include "components/LenientItemBlock.h"
 #include "components/TListView.h"
 #include "persist/stream/TMemoryStream.h"
@@ -182,6 +183,45 @@ TEST(LenientItemBlock, StopsAtTheFirstEntryThatDoesNotFit) {
             EXPECT_EQ(list.Item(0).Caption, "a") << c.name;
         }
     }
+}
+
+// The one decoder both readers share, asked about a record at any offset, as a rescue
+// looking for the next whole record asks: whole or not, and where it ends.
+TEST(LenientItemBlock, TheDecoderTellsWhetherARecordAtAnOffsetIsWholeAndWhereItEnds) {
+    TBytes b;
+    b.Raw("junk");
+    ItemRecord(b, "Buch", {"Anna", ""}); // 4 + 20 + 5 + 5 + 1 = 35
+    // A negative count reads as none: the record ends after its caption "x".
+    b.I32(0).I32(-1).I32(-1).I32(-3).I32(0).Short("x").Short("y");
+    const std::string bytes = b.Str();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    for (std::int64_t limit = 0; limit <= size; ++limit) {
+        const ItemBlockLayout::TRecordExtent first = ItemBlockLayout::DecodeRecord(data, 4, limit);
+        EXPECT_EQ(first.Whole, limit >= 35) << limit;
+        if (first.Whole) {
+            EXPECT_EQ(first.End, 35);
+            EXPECT_EQ(first.SubItemCount, 2);
+        }
+        const ItemBlockLayout::TRecordExtent second =
+            ItemBlockLayout::DecodeRecord(data, 35, limit);
+        EXPECT_EQ(second.Whole, limit >= 35 + 22) << limit;
+        if (second.Whole) {
+            EXPECT_EQ(second.End, 35 + 22);
+            EXPECT_EQ(second.SubItemCount, 0);
+        }
+    }
+    // A record decoded at a later offset gives its parts.
+    ItemBlockLayout::TEntryDecoder entries(data, size, 0);
+    entries.SetOffset(4);
+    const TItemParts parts = entries.Next();
+    ASSERT_EQ(parts.Texts.size(), 3u);
+    EXPECT_EQ(parts.Texts[0], "Buch");
+    EXPECT_EQ(parts.Texts[1], "Anna");
+    EXPECT_EQ(parts.Texts[2], "");
+    EXPECT_TRUE(parts.SubItemImages.empty());
+    EXPECT_EQ(parts.Numbers, (TItemNumbers{0, -1, -1, 0}));
+    EXPECT_EQ(entries.Offset(), 35);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
 #include "base/Win1252.h"
+#include "components/ItemBlockLayout.h"
 #include "core/CsvText.h"
 #include "core/GiftColumns.h"
 #include "numtext/NumberText.h"
@@ -12,7 +13,6 @@
 
 namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t kMaxTextLength = 255; // what the file's length byte can count
 constexpr std::string_view kNoHeader = "Zeile 1: Kopfzeile fehlt";
 constexpr std::string_view kUnknownHeader = "Zeile %d: Keine Spalte der Kopfzeile ist bekannt";
 constexpr std::string_view kNotWin1252 =
@@ -96,7 +96,7 @@ private:
         else if (!TryUtf8ToWin1252(cell.Text, text, failedAt))
             throw EConvertError(
                 FormatMessage(kNotWin1252, cell.Line, CodePointText(failedAt), column.Header));
-        if (text.size() > kMaxTextLength)
+        if (text.size() > ItemBlockLayout::kMaxTextLength)
             throw EConvertError(FormatMessage(kTooLong, cell.Line, column.Header));
         return text;
     }
