@@ -184,16 +184,16 @@ TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
             const TSalvage salvage = SalvageGiftList(damaged);
 
             // The entries that lie wholly before or after the damage. After a lost line,
-            // one whose next entry's numbers and caption length run into the lost bytes
-            // cannot be told from one that runs on into them itself, and may be lost too;
-            // so can the last one, from one whose end ran into a lost line of images.
+            // the one right before the lost bytes cannot always be told from one that runs
+            // on into them itself (its next entry is garbled), and may be lost too; so can
+            // the last one, from one whose end ran into a lost line of images.
             std::vector<int> whole;
             int atTheEdge = -1;
             for (std::size_t k = 0; k < ranges.size(); ++k) {
                 if (ranges[k].second <= from || ranges[k].first >= to)
                     whole.push_back(static_cast<int>(k));
                 if (lost && ranges[k].second <= from &&
-                    (ranges[k].second + 21 > from || k + 1 == ranges.size()))
+                    (k + 1 == ranges.size() || ranges[k + 1].second > from))
                     atTheEdge = static_cast<int>(k);
             }
             if (salvage.Gifts + 1 == static_cast<int>(whole.size()) && atTheEdge >= 0)

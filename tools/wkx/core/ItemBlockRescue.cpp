@@ -17,12 +17,14 @@ constexpr std::int32_t kLowestImageIndex = -2;
 constexpr std::int32_t kHighestImageIndex = 0xFFFF;
 constexpr std::int32_t kHighestStateIndex = 15;
 constexpr std::int32_t kMostSubItems = 64;
+constexpr std::int16_t kHighestSubItemImage = 255;
 
 class TRescuer {
 public:
-    TRescuer(std::string_view block, std::span<const std::int64_t> breaks, std::int64_t limit)
+    TRescuer(std::string_view block, std::span<const std::int64_t> breaks, std::int64_t limit,
+             bool cutShort)
         : m_data(reinterpret_cast<const unsigned char*>(block.data())), m_limit(limit),
-          m_breaks(breaks) {}
+          m_breaks(breaks), m_cutShort(cutShort) {}
 
     // Where the run of bytes that holds offset p ends: the next break, or the limit.
     std::int64_t RunEnd(std::int64_t p) const {
@@ -59,32 +61,45 @@ public:
         return record;
     }
 
-    // From p to the limit, the sub-item image section: 2 bytes each, none below -1.
-    bool ImageTail(std::int64_t p) const {
-        if (p > m_limit || (m_limit - p) % kImageSize != 0 || RunEnd(p) < m_limit)
+    // From p to the limit, the sub-item image section: 2 bytes each, one at least for each
+    // of the sub-items of the entries taken (exactly one when nothing was lost), each an
+    // index of a small image list or -1. Where bytes are missing after p (a break, or the
+    // bytes cut short), only the values that are there are looked at.
+    bool ImageTail(std::int64_t p, std::int64_t subItems, bool exact) const {
+        if (p > m_limit)
             return false;
-        for (std::int64_t q = p; q < m_limit; q += kImageSize)
-            if (LoadLittleEndian<std::int16_t>(m_data + q) < -1)
+        const std::int64_t end = RunEnd(p);
+        const std::int64_t values = (m_limit - p) / kImageSize;
+        if (end == m_limit && !m_cutShort &&
+            ((m_limit - p) % kImageSize != 0 || values < subItems || (exact && values != subItems)))
+            return false;
+        for (std::int64_t q = p; q + kImageSize <= end; q += kImageSize) {
+            const std::int16_t image = LoadLittleEndian<std::int16_t>(m_data + q);
+            if (image < -1 || image > kHighestSubItemImage)
                 return false;
+        }
         return true;
     }
 
-    // Nothing at p says that no record begins there: the run ends, the image section
-    // follows, or the numbers that are there fit a record's start. (Its texts may run
-    // into damage that is no fault of the record before.)
+    // Nothing at p says that no record begins there: the run ends, or the numbers that are
+    // there fit a record's start and, where the record is whole in its run, its texts do.
     bool Consistent(std::int64_t p) const {
         const std::int64_t end = RunEnd(p);
-        if (p >= end || ImageTail(p))
+        if (p >= end || p + kRecordFieldsSize > end)
             return true;
-        return p + kRecordFieldsSize > end || NumbersPlausible(p);
+        if (!NumbersPlausible(p))
+            return false;
+        const TRecordExtent record = DecodeRecord(m_data, p, end);
+        return !record.Whole || TextsPlausible(p, record.End);
     }
 
     // The next offset from p on where a whole record begins that the next one, or the
     // image section, follows right away; -1 when there is none.
-    std::int64_t Resynchronise(std::int64_t p) const {
+    std::int64_t Resynchronise(std::int64_t p, std::int64_t subItems) const {
         for (; p + kRecordFieldsSize + 1 <= m_limit; ++p) {
             const TRecordExtent record = Good(p);
-            if (record.Whole && (Good(record.End).Whole || ImageTail(record.End)))
+            if (record.Whole && (Good(record.End).Whole ||
+                                 ImageTail(record.End, subItems + record.SubItemCount, false)))
                 return p;
         }
         return -1;
@@ -94,6 +109,7 @@ private:
     const unsigned char* m_data;
     std::int64_t m_limit;
     std::span<const std::int64_t> m_breaks;
+    bool m_cutShort;
 };
 
 } // namespace
@@ -116,7 +132,7 @@ TItemBlockRescue RescueItemBlock(std::string_view block, std::span<const std::in
     result.Count = headerWhole ? LoadInt32(data + 4) : 0;
     const std::int32_t expected =
         headerWhole ? std::max(result.Count, 0) : std::numeric_limits<std::int32_t>::max();
-    const TRescuer rescuer(block, breaks, limit);
+    const TRescuer rescuer(block, breaks, limit, cutShort);
     const bool lostInside = !cutShort && breaks.empty() && size > given;
 
     std::vector<std::int64_t> starts;
@@ -124,30 +140,37 @@ TItemBlockRescue RescueItemBlock(std::string_view block, std::span<const std::in
     std::int64_t p = kHeaderSize;
     bool imagesReached = false;
     if (!headerWhole) {
-        p = rescuer.Resynchronise(breaks.front());
+        p = rescuer.Resynchronise(breaks.front(), 0);
         result.Gaps.push_back({0, p});
     }
     while (p >= 0 && static_cast<std::int32_t>(starts.size()) < expected && p < limit) {
-        // Past damage, the image section ends the entries: what is missing was lost
-        // in the gaps.
-        if ((!headerWhole || !result.Gaps.empty()) && rescuer.ImageTail(p)) {
-            imagesReached = true;
-            break;
-        }
         const TRecordExtent record = rescuer.Good(p);
         const bool last = static_cast<std::int32_t>(starts.size()) + 1 == expected;
-        // Bytes missing inside a block that was read whole (a lost line) may lie in the last
-        // record as well as in the image section after it: the last record is whole only
-        // when the image section after it is.
-        const bool lastWhole =
-            !lostInside || limit - record.End == kImageSize * (subItemTotal + record.SubItemCount);
-        if (record.Whole && (last ? lastWhole : rescuer.Consistent(record.End))) {
+        const std::int64_t subItems = subItemTotal + record.SubItemCount;
+        // The last record ends where the image section begins, which holds exactly one value
+        // per sub-item when nothing was lost. Bytes missing inside a block that was read
+        // whole (a lost line) may lie in the last record as well as in the image section
+        // after it: the last record is whole only when that section is. Any other ends where
+        // the next begins, or where the image section does when entries named are missing.
+        const bool exact = headerWhole && result.Gaps.empty() && !lostInside;
+        const bool followed =
+            last ? (record.End == rescuer.RunEnd(p) && !lostInside) ||
+                       (rescuer.ImageTail(record.End, subItems, exact) &&
+                        (!lostInside || limit - record.End == kImageSize * subItems))
+                 : rescuer.Consistent(record.End) || rescuer.ImageTail(record.End, subItems, false);
+        if (record.Whole && followed) {
             starts.push_back(p);
             subItemTotal += record.SubItemCount;
             p = record.End;
             continue;
         }
-        const std::int64_t next = rescuer.Resynchronise(p + 1);
+        // Past damage, the image section ends the entries: what is missing was lost in the
+        // gaps.
+        if ((!headerWhole || !result.Gaps.empty()) && rescuer.ImageTail(p, subItemTotal, false)) {
+            imagesReached = true;
+            break;
+        }
+        const std::int64_t next = rescuer.Resynchronise(p + 1, subItemTotal);
         result.Gaps.push_back({p, next});
         p = next;
     }

@@ -114,13 +114,20 @@ void ReadBlockLines(std::string_view text, int firstLine, TItemBlockText& block)
                 high = -1;
             }
         }
+        // A digit left over is damage too, unless the text ends there; as nobody knows
+        // which digit of the line went missing or came in, none of its bytes is kept.
+        if (high >= 0 && !closed && at < text.size() && !damaged) {
+            block.Bytes.resize(static_cast<std::size_t>(start));
+            damaged = true;
+        }
         if (static_cast<std::int64_t>(block.Bytes.size()) > start)
             block.Lines.emplace_back(start, line);
-        // A digit left over is damage too, unless the text ends there.
-        if (damaged || (high >= 0 && !closed && at < text.size()))
+        if (damaged)
             block.Gaps.emplace_back(static_cast<std::int64_t>(block.Bytes.size()), line);
-        if (closed)
+        if (closed) {
+            block.Closed = true;
             return;
+        }
     }
 }
 
@@ -154,7 +161,7 @@ TItemBlockText FindItemBlockText(std::string_view text, int ordinal) {
                     block.Found = true;
                     firstLine = parser.LineNumber();
                     parser.ReadHexBlock(sink);
-                    block.Whole = true;
+                    block.Whole = block.Closed = true;
                     return block;
                 }
                 parser.ReadHexBlock(sink);

@@ -14,9 +14,10 @@
 #include <string_view>
 
 struct TItemBlockText {
-    bool Found = false; // the text has the block asked for
-    bool Whole = false; // and the parser read it to its closing "}"
-    std::string Bytes;  // the bytes read, without those of damaged lines
+    bool Found = false;  // the text has the block asked for
+    bool Whole = false;  // and the parser read it to its closing "}"
+    bool Closed = false; // the block's "}" was found, by the parser or line by line
+    std::string Bytes;   // the bytes read, without those of damaged lines
     // Where bytes are missing from Bytes, and the damaged line that held them.
     std::vector<std::pair<std::int64_t, int>> Gaps;
     // Where runs of bytes on one line begin: offset in the block, line of the text.

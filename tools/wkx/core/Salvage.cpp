@@ -282,7 +282,9 @@ void TSalvager::TakeEntries(const TRecordWalk& walk) {
     if (text)
         for (const auto& [offset, line] : text->Gaps)
             breaks.push_back(offset);
-    const TItemBlockRescue read = RescueItemBlock(block, breaks, cutInText, m_form->ListView1);
+    // Bytes cut short: the text ends in the block.
+    const TItemBlockRescue read =
+        RescueItemBlock(block, breaks, cutInText && !text->Closed, m_form->ListView1);
     m_entriesLost = read.HeaderCut || !read.Gaps.empty();
     if (!m_entriesLost && read.ImagesMissing == 0)
         return;
