@@ -143,7 +143,9 @@ TEST(FileReplacement, KeepsTheFileItCheckedAndOneThatTookItsPlaceMeanwhile) {
     // An editor saves its own version under the name while the replacement runs.
     WriteFileBytes(dir / "editor", "vom Editor");
     fs::rename(dir / "editor", file);
-    replacement.KeepFound();
+    // The name it was kept under, once, however often it is asked.
+    EXPECT_EQ(replacement.KeepFound(), file.string() + ".bak2");
+    EXPECT_EQ(replacement.KeepFound(), file.string() + ".bak2");
     replacement.Commit();
     EXPECT_EQ(ReadFileBytes(dir / "Geschenke.wkx.bak"), "aelter");
     EXPECT_EQ(ReadFileBytes(dir / "Geschenke.wkx.bak2"), "geprueft");

@@ -50,19 +50,20 @@ TEST(ConvertCommand, ConvertsBackAndForthWithoutADifference) {
     const std::string text = ExampleText();
     WriteFileBytes(dir / "list.txt", text);
 
-    TWkxRun toBinary = RunWkx({"text2bin", dir / "list.txt", dir / "list.bin"});
+    // The program itself, as a user runs it.
+    TWkxRun toBinary = RunWkxProgram({"text2bin", dir / "list.txt", dir / "list.bin"});
     EXPECT_EQ(toBinary.ExitCode, 0);
     EXPECT_EQ(toBinary.Out + toBinary.Err, "");
     const std::string binary = ReadFileBytes(dir / "list.bin");
     EXPECT_EQ(binary.substr(0, 14), "TPF0\x09TListView");
 
-    TWkxRun toText = RunWkx({"bin2text", dir / "list.bin"});
+    TWkxRun toText = RunWkxProgram({"bin2text", dir / "list.bin"});
     EXPECT_EQ(toText.ExitCode, 0);
     EXPECT_EQ(toText.Out, text);
     EXPECT_EQ(toText.Err, "");
 
     // Standard input and output: by default and as "-".
-    EXPECT_EQ(RunWkx({"text2bin", "-", "-"}, text).Out, binary);
+    EXPECT_EQ(RunWkxProgram({"text2bin", "-", "-"}, text).Out, binary);
     EXPECT_EQ(RunWkx({"text2bin"}, text).Out, binary);
     EXPECT_EQ(RunWkx({"bin2text", "-"}, binary).Out, text);
     TWkxRun toFile = RunWkx({"bin2text", "-", dir / "again.txt"}, binary);
@@ -77,15 +78,26 @@ TEST(ConvertCommand, InputAndOutputMayBeTheSameFile) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(file, dir / "link.wkx");
 
-    EXPECT_EQ(RunWkx({"text2bin", file, file}).ExitCode, 0);
+    TWkxRun run = RunWkx({"text2bin", file, file});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, "wkx: Die Eingabedatei bleibt als Sicherungskopie " + file.string() +
+                           ".bak erhalten\n");
     EXPECT_EQ(ReadFileBytes(file).substr(0, 4), "TPF0");
-    // Through a link the file it points to is replaced, and the link stays.
-    EXPECT_EQ(RunWkx({"bin2text", dir / "link.wkx", dir / "link.wkx"}).ExitCode, 0);
+    EXPECT_EQ(ReadFileBytes(dir / "Geschenke.wkx.bak"), ExampleText());
+    // Through a link the file it points to is replaced, and the link stays; the next
+    // backup takes the next free name.
+    run = RunWkx({"bin2text", dir / "link.wkx", dir / "link.wkx"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, "wkx: Die Eingabedatei bleibt als Sicherungskopie " + file.string() +
+                           ".bak2 erhalten\n");
     EXPECT_TRUE(fs::is_symlink(dir / "link.wkx"));
     EXPECT_EQ(ReadFileBytes(file), ExampleText());
+    EXPECT_EQ(ReadFileBytes(dir / "Geschenke.wkx.bak2").substr(0, 4), "TPF0");
     EXPECT_EQ(fs::status(file).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"Geschenke.wkx", "link.wkx"}));
+    EXPECT_EQ(FolderEntries(dir.Path()),
+              (std::vector<std::string>{"Geschenke.wkx", "Geschenke.wkx.bak", "Geschenke.wkx.bak2",
+                                        "link.wkx"}));
 }
 
 TEST(ConvertCommand, OutputReplacesFilesAsTheProgramDoes) {
@@ -167,14 +179,22 @@ TEST(ConvertCommand, FilesThatCannotBeOpenedOrCreated) {
     EXPECT_EQ(run.Err, "wkx: Datei " + unreachable + " kann nicht erstellt werden.\n");
 }
 
-TEST(ConvertCommand, WrongUsageShowsTheUsage) {
-    const std::vector<std::vector<std::string>> cases = {
-        {}, {"frobnicate"}, {"text2bin", "a", "b", "c"}, {"bin2text", "-x"}, {"TEXT2BIN"}};
-    for (const auto& arguments : cases) {
-        TWkxRun run = RunWkx(arguments);
+TEST(ConvertCommand, WrongUsageSaysWhatIsWrong) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{}, "wkx: Befehl fehlt\n"},
+        {{"frobnicate"}, "wkx: unbekannter Befehl 'frobnicate'\n"},
+        {{"TEXT2BIN"}, "wkx: unbekannter Befehl 'TEXT2BIN'\n"},
+    };
+    for (const auto& c : cases) {
+        TWkxRun run = RunWkx(c.arguments);
         EXPECT_EQ(run.ExitCode, 2);
         EXPECT_EQ(run.Out, "");
-        EXPECT_EQ(run.Err.substr(0, 21), "Aufruf: wkx text2bin ");
+        ASSERT_EQ(run.Err.substr(0, c.line.size()), c.line);
+        // Then every command's usage.
+        EXPECT_EQ(run.Err.substr(c.line.size(), 21), "Aufruf: wkx text2bin ");
         EXPECT_NE(run.Err.find("wkx bin2text [IN [OUT]]"), std::string::npos);
     }
 }

@@ -1,6 +1,11 @@
 #pragma once
-// Runs the built wkx as a user would, capturing what it writes.
+// Runs wkx's commands: in-process with streams in memory, or the built program as a user
+// would, capturing what it writes.
+#include "Commands.h"
+#include "ToolFiles.h"
 #include "support/TempDir.h"
+
+#include "persist/stream/TMemoryStream.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -58,8 +63,21 @@ inline TWkxRun RunWkxWith(std::vector<std::string> arguments, const std::string&
     return run;
 }
 
-// Runs wkx with the arguments and the bytes as standard input.
-inline TWkxRun RunWkx(std::vector<std::string> arguments, const std::string& input = "") {
+// Runs the command line in-process with the bytes as standard input.
+inline TWkxRun RunWkx(const std::vector<std::string>& arguments, const std::string& input = "") {
+    TMemoryStream in, out, err;
+    in.WriteBuffer(input.data(), static_cast<std::int64_t>(input.size()));
+    in.SetPosition(0);
+    TConsole console{in, out, err};
+    TWkxRun run;
+    run.ExitCode = RunCommandLine(arguments, console);
+    run.Out = std::string(out.View());
+    run.Err = std::string(err.View());
+    return run;
+}
+
+// Runs the built program with the arguments and the bytes as standard input.
+inline TWkxRun RunWkxProgram(std::vector<std::string> arguments, const std::string& input = "") {
     TTempDir io;
     WriteFileBytes(io / "in", input);
     return RunWkxWith(std::move(arguments), (io / "in").string());

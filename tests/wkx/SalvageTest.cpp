@@ -141,6 +141,96 @@ TEST(Salvage, ADamagedItemBlockGivesTheEntriesBeforeTheDamage) {
                                       "digt, verloren sind 2 von 5 Geschenken");
 }
 
+// Where each entry's record begins and ends in the item block.
+std::vector<std::pair<std::size_t, std::size_t>> RecordRanges(const TListView& list) {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::size_t start = 8;
+    for (const std::size_t end : RecordEnds(list)) {
+        ranges.emplace_back(start, end);
+        start = end;
+    }
+    return ranges;
+}
+
+// A damaged digit or a lost line anywhere in the item block: the reading goes on at the
+// next entry that reads whole, so every entry the damage does not touch is rescued, in
+// order and exactly, and none is made of the pieces of two; the report names the line.
+TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
+    TForm1Tree original;
+    MakeList(original, 40);
+    const std::string text = TextOf(original);
+    const auto ranges = RecordRanges(original.ListView1);
+    const std::size_t blockSize = ranges.back().second + 2 * 5 * 40;
+    // The lines of digits, 32 bytes each, the last one closed by "}".
+    std::vector<std::size_t> lineStarts;
+    for (std::size_t at = text.find('\n', text.find("Items.Data = {")) + 1;;
+         at = text.find('\n', at) + 1) {
+        lineStarts.push_back(at);
+        if (text.find('}', at) < text.find('\n', at))
+            break;
+    }
+    ASSERT_EQ(lineStarts.size(), (blockSize + 31) / 32);
+    const int firstLine =
+        1 + static_cast<int>(std::count(
+                text.begin(), text.begin() + static_cast<std::ptrdiff_t>(lineStarts[0]), '\n'));
+
+    for (const bool lost : {false, true}) {
+        for (std::size_t i = 0; i < lineStarts.size() - (lost ? 1 : 0); ++i) {
+            SCOPED_TRACE((lost ? "lost line " : "damaged digit in line ") + std::to_string(i));
+            std::string damaged = text;
+            // The bytes of the block that are gone: the line from the damaged pair on.
+            std::size_t from = 32 * i, to = std::min(32 * i + 32, blockSize);
+            if (lost) {
+                damaged.erase(lineStarts[i], lineStarts[i + 1] - lineStarts[i]);
+            } else {
+                const std::size_t pair = std::min<std::size_t>(5, to - from - 1);
+                damaged[lineStarts[i] + 4 + 2 * pair + 1] = 'G';
+                from += pair;
+            }
+            const TSalvage salvage = SalvageGiftList(damaged);
+
+            // The entries that lie wholly before or after the damage. After a lost line,
+            // the one right before the lost bytes cannot always be told from one that runs
+            // on into them itself (its next entry is garbled), and may be lost too; so can
+            // the last one, from one whose end ran into a lost line of images.
+            std::vector<int> whole;
+            int atTheEdge = -1;
+            for (std::size_t k = 0; k < ranges.size(); ++k) {
+                if (ranges[k].second <= from || ranges[k].first >= to)
+                    whole.push_back(static_cast<int>(k));
+                if (lost && ranges[k].second <= from &&
+                    (k + 1 == ranges.size() || ranges[k + 1].second > from))
+                    atTheEdge = static_cast<int>(k);
+            }
+            if (salvage.Gifts + 1 == static_cast<int>(whole.size()) && atTheEdge >= 0)
+                whole.erase(std::find(whole.begin(), whole.end(), atTheEdge));
+            ASSERT_EQ(salvage.Gifts, static_cast<int>(whole.size()));
+            TForm1Tree rescued;
+            ASSERT_NO_THROW(LoadGiftListText(salvage.Output, rescued));
+            for (std::size_t k = 0; k < whole.size(); ++k) {
+                EXPECT_EQ(rescued.ListView1.Item(static_cast<int>(k)).Caption,
+                          original.ListView1.Item(whole[k]).Caption);
+                EXPECT_EQ(rescued.ListView1.Item(static_cast<int>(k)).SubItems,
+                          original.ListView1.Item(whole[k]).SubItems);
+            }
+            // Every loss of entries is named by a line of the block; a damaged digit by its
+            // own line.
+            ASSERT_FALSE(salvage.Losses.empty());
+            if (whole.size() < ranges.size()) {
+                const auto named = std::find_if(
+                    salvage.Losses.begin(), salvage.Losses.end(), [&](const TSalvageLoss& loss) {
+                        return loss.Line >= firstLine &&
+                               loss.Line < firstLine + static_cast<int>(lineStarts.size());
+                    });
+                ASSERT_NE(named, salvage.Losses.end());
+                if (!lost) {
+                    EXPECT_EQ(named->Line, firstLine + static_cast<int>(i));
+                }
+            }
+        }
+    }
+}
+
 TEST(Salvage, PropertiesTheListRefusesAreLeftOut) {
     TForm1Tree original;
     MakeList(original, 2);

@@ -68,7 +68,10 @@ TEST(StandardStreams, ATerminalAsInputShowsTheUsageInsteadOfWaiting) {
         TWkxRun run = RunWkxWith(arguments, terminal.Path());
         EXPECT_EQ(run.ExitCode, 2);
         EXPECT_EQ(run.Out, "");
-        EXPECT_EQ(run.Err.substr(0, 21), "Aufruf: wkx text2bin ");
+        const std::string said = "wkx: die Standardeingabe ist ein Terminal; eine Datei angeben "
+                                 "oder umleiten\nAufruf: wkx " +
+                                 arguments[0] + " ";
+        EXPECT_EQ(run.Err.substr(0, said.size()), said);
         EXPECT_FALSE(std::filesystem::exists(out));
     }
     // A file as input reads nothing from the terminal.

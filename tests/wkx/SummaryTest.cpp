@@ -105,6 +105,7 @@ TEST(Summary, TheSumIsTheTotalsNumber) {
     EXPECT_EQ(summary.Total.Sum, summary.Total.OpenSum);
 }
 
+// As the total fails, and with the gift's position and name.
 TEST(Summary, APriceThatCannotBeReadFailsAsTheTotalFails) {
     struct {
         const char* name;
@@ -113,17 +114,17 @@ TEST(Summary, APriceThatCannotBeReadFailsAsTheTotalFails) {
         std::string message; // empty: no failure
     } cases[] = {
         {"a point under a comma separator",
-         {{.Bought = "Nein", .Price = "12.5"}},
+         {{.Name = "Buch", .Bought = "Nein", .Price = "12.5"}},
          false,
-         "'12.5' ist kein g\xFCltiger Gleitkommawert"},
+         "Preis von Geschenk 1 \"Buch\": '12.5' ist kein g\xFCltiger Gleitkommawert"},
         {"an empty price",
-         {{.Price = "1"}, {.Price = ""}},
+         {{.Name = "a", .Price = "1"}, {.Name = "Schal f\xFCr Ben", .Price = ""}},
          false,
-         "'' ist kein g\xFCltiger Gleitkommawert"},
+         "Preis von Geschenk 2 \"Schal f\xFCr Ben\": '' ist kein g\xFCltiger Gleitkommawert"},
         {"a sum beyond the extended range",
-         {{.Price = "1E4932"}, {.Price = "1E4932"}},
+         {{.Name = "a", .Price = "1E4932"}, {.Price = "0"}, {.Name = "c", .Price = "1E4932"}},
          false,
-         "Gleitkomma\xFC"
+         "Preis von Geschenk 3 \"c\": Gleitkomma\xFC"
          "berlauf"},
         // Left out, its price is not read.
         {"a bought gift with --open",
@@ -152,7 +153,7 @@ TEST(Summary, APriceThatCannotBeReadFailsAsTheTotalFails) {
         try {
             SummarizeGifts(form.ListView1, TSummaryKey::Person, false, ',');
         } catch (const EStringListError& e) {
-            EXPECT_EQ(e.Message(), "Der Index der Liste \xFC"
+            EXPECT_EQ(e.Message(), "Preis von Geschenk 1 \"alt\": Der Index der Liste \xFC"
                                    "berschreitet das Maximum (4)");
             throw;
         },
@@ -174,7 +175,8 @@ TEST(Summary, TheCommandPrintsUtf8OrFailsWithoutOutput) {
     run = RunWkx({"summary", "--decimal", ".", (dir / "g.wkx").string()});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "wkx: '12,50' ist kein g\xC3\xBCltiger Gleitkommawert.\n");
+    EXPECT_EQ(run.Err, "wkx: Preis von Geschenk 1 \"Buch\": '12,50' ist kein g\xC3\xBCltiger "
+                       "Gleitkommawert.\n");
 
     for (std::vector<std::string> usage :
          {std::vector<std::string>{"summary"},

@@ -8,39 +8,51 @@
 
 namespace {
 
-// IN and OUT, both optional, "-" for the standard streams.
-void InputAndOutput(const TArguments& arguments, std::string& input, std::string& output) {
-    if (arguments.size() > 2)
-        throw TUsageError();
-    for (const std::string& argument : arguments)
-        if (argument.empty() || (argument[0] == '-' && argument != "-"))
-            throw TUsageError();
-    input = arguments.size() > 0 ? arguments[0] : "-";
-    output = arguments.size() > 1 ? arguments[1] : "-";
-}
+constexpr std::string_view kFiles[] = {"IN", "OUT"};
 
 // Reads the input, converts it in memory and writes the result only on success. The
 // memory for the result is set aside at once, as the input's size times growth.
-int Convert(const TArguments& arguments, void (*conversion)(TStream&, TStream&), double growth) {
-    std::string inputPath, outputPath;
-    InputAndOutput(arguments, inputPath, outputPath);
-    TCommandInput input(inputPath);
+int Convert(const TParsedArguments& arguments, TConsole& console,
+            void (*conversion)(TStream&, TStream&), double growth) {
+    TCommandInput input(arguments.File(0), console);
     TMemoryStream output;
     if (const std::int64_t size = input.Stream().Size(); size > 0)
         output.Reserve(static_cast<std::int64_t>(static_cast<double>(size) * growth) + 65536);
     conversion(input.Stream(), output);
-    WriteWholeOutput(outputPath, output.View());
+    TCommandOutput out(arguments.File(1), console, {input.Identity()});
+    out.Write(output.View());
+    out.Finish();
     return kExitSuccess;
+}
+
+int RunText2Bin(const TParsedArguments& arguments, TConsole& console) {
+    // Pairs of hexadecimal digits become bytes.
+    return Convert(arguments, console, ConvertTextToStream, 0.5);
+}
+
+int RunBin2Text(const TParsedArguments& arguments, TConsole& console) {
+    // Bytes become pairs of digits, each 32 bytes a new line and its indentation.
+    return Convert(arguments, console, ConvertStreamToText, 2.25);
 }
 
 } // namespace
 
-int RunText2Bin(const TArguments& arguments) {
-    // Pairs of hexadecimal digits become bytes.
-    return Convert(arguments, ConvertTextToStream, 0.5);
-}
+const TCommand kText2BinCommand = {
+    .Name = "text2bin",
+    .Options = {},
+    .Files = kFiles,
+    .Required = 0,
+    .Help = "Wandelt Komponententext, den Inhalt einer Geschenklisten-Datei, in einen\n"
+            "Komponenten-Stream um.\n",
+    .Run = RunText2Bin,
+};
 
-int RunBin2Text(const TArguments& arguments) {
-    // Bytes become pairs of digits, each 32 bytes a new line and its indentation.
-    return Convert(arguments, ConvertStreamToText, 2.25);
-}
+const TCommand kBin2TextCommand = {
+    .Name = "bin2text",
+    .Options = {},
+    .Files = kFiles,
+    .Required = 0,
+    .Help = "Wandelt einen Komponenten-Stream in Komponententext um, so wie das Programm\n"
+            "die Geschenklisten-Datei schreibt.\n",
+    .Run = RunBin2Text,
+};

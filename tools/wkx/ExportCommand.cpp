@@ -8,39 +8,67 @@
 #include "core/GiftExport.h"
 #include "core/XlsxExport.h"
 
-#include <optional>
+namespace {
 
-int RunExport(const TArguments& arguments) {
-    std::optional<std::string> format;
-    std::optional<char> separator;
-    std::optional<char> decimal;
-    std::vector<std::string> paths;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--format" && !format && hasValue &&
-            (arguments[i + 1] == "csv" || arguments[i + 1] == "json" || arguments[i + 1] == "xlsx"))
-            format = arguments[++i];
-        else if (argument == "--separator" && !separator && hasValue)
-            separator = SeparatorArgument(arguments[++i]);
-        else if (argument == "--decimal" && !decimal && hasValue)
-            decimal = DecimalArgument(arguments[++i]);
-        else if (paths.size() < 2 && IsPathArgument(argument))
-            paths.push_back(argument);
-        else
-            throw TUsageError();
-    }
-    const std::string kind = format.value_or("csv");
-    if (paths.empty() || (kind != "csv" && separator))
-        throw TUsageError();
+// The formats, the first the default.
+constexpr std::string_view kFormats[] = {"csv", "json", "xlsx"};
+constexpr TOption kOptions[] = {
+    {.Name = "--format",
+     .Value = "FORMAT",
+     .Help = "das Format, voreingestellt csv",
+     .Choices = kFormats,
+     .BadChoice = "unbekanntes Format '%s'"},
+    {.Name = "--separator",
+     .Value = "C",
+     .Help = "Trennzeichen der CSV-Datei (voreingestellt \",\"; \"tab\": Tabulator)",
+     .Check = SeparatorArgument},
+    kDecimalOption,
+};
+constexpr std::string_view kFiles[] = {"FILE", "OUT"};
+constexpr std::string_view kSeparatorOnlyForCsv = "--separator gilt nur f\xFCr --format csv";
+
+int RunExport(const TParsedArguments& arguments, TConsole& console) {
+    const std::string format = arguments.Value("--format").value_or(std::string(kFormats[0]));
+    const std::optional<std::string> separator = arguments.Value("--separator");
+    if (separator && format != "csv")
+        throw TUsageError{std::string(kSeparatorOnlyForCsv)};
 
     TForm1Tree form;
-    LoadGiftListInput(paths[0], form);
-    const char decimalSeparator = DecimalSeparatorOr(decimal);
-    const std::string out =
-        kind == "json"   ? ExportJson(form.ListView1, decimalSeparator)
-        : kind == "xlsx" ? ExportXlsx(form.ListView1, decimalSeparator)
-                         : ExportCsv(form.ListView1, separator.value_or(','), decimalSeparator);
-    WriteWholeOutput(paths.size() > 1 ? paths[1] : "-", out);
+    const TFileIdentity read = LoadGiftListInput(arguments.File(0), form, console);
+    TCommandOutput output(arguments.File(1), console, {read});
+    const char decimal = DecimalSeparatorOr(arguments.Value("--decimal"));
+    if (format == "json")
+        output.Write(ExportJson(form.ListView1, decimal));
+    else if (format == "xlsx")
+        output.Write(ExportXlsx(form.ListView1, decimal));
+    else
+        output.Write(ExportCsv(form.ListView1, separator ? (*separator)[0] : ',', decimal));
+    output.Finish();
     return kExitSuccess;
 }
+
+} // namespace
+
+const TCommand kExportCommand = {
+    .Name = "export",
+    .Options = kOptions,
+    .Files = kFiles,
+    .Required = 1,
+    .Help = "Schreibt alle Geschenke mit ihren sechs Texten in der Reihenfolge der Liste nach\n"
+            "OUT, in UTF-8. CSV (voreingestellt): nach RFC 4180, Zeilenende CR LF, mit\n"
+            "Byte-Order-Mark und einer Kopfzeile mit den Spaltentiteln; --separator \";\" f\xFCr\n"
+            "deutsche Tabellenkalkulationen, \"tab\" f\xFCr Tabulatoren. Ein Text, den eine\n"
+            "Tabellenkalkulation als Formel lesen w\xFC"
+            "rde (er beginnt, nach Apostrophen, mit =, +,\n"
+            "-, @, Tabulator oder CR), bekommt einen Apostroph vorangestellt, den import wieder\n"
+            "entfernt; ein Preis, der eine Zahl ist, bleibt ohne. JSON: ein Array von\n"
+            "Objekten mit geschenk, fuerWen, besorgt, wo, info, preis und betrag, dem Preis\n"
+            "als Zahl, so gelesen wie die Summe ihn liest (null, wenn er keine Zahl ist). XLSX:\n"
+            "eine Arbeitsmappe mit dem Blatt \"Geschenke\" (die sechs Texte als Textzellen,\n"
+            "genau wie in der Liste, und \"Betrag\", der Preis als Zahl) und dem Blatt\n"
+            "\"\xDC"
+            "bersicht\" (je Person wie summary, Zahlen als Zahlen). C ist das\n"
+            "Dezimaltrennzeichen, mit dem die Preise gelesen werden (sonst das der\n"
+            "Regionaleinstellung).\n",
+    .Run = RunExport,
+};

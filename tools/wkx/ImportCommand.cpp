@@ -3,48 +3,80 @@
 #include "Commands.h"
 #include "ToolFiles.h"
 
-#include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "components/TGift.h"
 #include "core/GiftImport.h"
 #include "persist/file/RecordText.h"
 
-#include <optional>
+namespace {
 
-int RunImport(const TArguments& arguments) {
-    std::optional<char> separator;
-    std::optional<char> decimal;
-    std::optional<std::string> into;
-    std::vector<std::string> paths;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--separator" && !separator && hasValue)
-            separator = SeparatorArgument(arguments[++i]);
-        else if (argument == "--decimal" && !decimal && hasValue)
-            decimal = DecimalArgument(arguments[++i]);
-        else if (argument == "--into" && !into && hasValue && IsPathArgument(arguments[i + 1]))
-            into = arguments[++i];
-        else if (paths.size() < 2 && IsPathArgument(argument))
-            paths.push_back(argument);
-        else
-            throw TUsageError();
-    }
-    if (paths.size() != 2)
-        throw TUsageError();
+constexpr TOption kOptions[] = {
+    {.Name = "--separator",
+     .Value = "C",
+     .Help = "Trennzeichen (sonst aus der Kopfzeile erkannt; \"tab\": Tabulator)",
+     .Check = SeparatorArgument},
+    kDecimalOption,
+    {.Name = "--into",
+     .Value = "FILE",
+     .Help = "die Geschenke an die Liste dieser Datei anh\xE4ngen",
+     .Check = FileArgument},
+};
+constexpr std::string_view kFiles[] = {"CSV", "OUT"};
+
+int RunImport(const TParsedArguments& arguments, TConsole& console) {
+    const std::optional<std::string> separator = arguments.Value("--separator");
+    const std::optional<std::string> into = arguments.Value("--into");
+    if (into && *into == "-" && arguments.File(0) == "-")
+        throw TUsageError{"CSV und --into k\xF6nnen nicht beide die Standardeingabe sein"};
 
     // The designed list, or the list of the file the gifts join, loaded as at start; the
     // gifts are appended as they are read, the warnings told as they arise.
     TForm1Tree form;
+    TFileIdentity list;
     if (into)
-        LoadGiftListInput(*into, form);
-    TCommandInput csv(paths[0]);
+        list = LoadGiftListInput(*into, form, console);
+    TCommandInput csv(arguments.File(0), console);
+    const TImportOptions options{
+        separator ? std::optional<char>((*separator)[0]) : std::nullopt,
+        DecimalSeparatorOr(arguments.Value("--decimal"))};
     ImportGifts(
-        csv.Stream(), {separator, DecimalSeparatorOr(decimal)},
-        [&](const TGift& gift) { AppendGift(form.ListView1, gift); },
-        [](const std::string& warning) { PrintError("wkx: " + Win1252ToUtf8(warning) + "\n"); });
-    TCommandOutput out(paths[1]);
-    SaveRecordAsText(form.ListView1, out.Stream());
-    out.Commit();
+        csv.Stream(), options, [&](const TGift& gift) { AppendGift(form.ListView1, gift); },
+        [&](const std::string& warning) { PrintNote(console, warning); });
+    TCommandOutput output(arguments.File(1), console, {csv.Identity(), list});
+    SaveRecordAsText(form.ListView1, output.Stream());
+    output.Finish();
     return kExitSuccess;
 }
+
+} // namespace
+
+const TCommand kImportCommand = {
+    .Name = "import",
+    .Options = kOptions,
+    .Files = kFiles,
+    .Required = 2,
+    .Help = "Liest Geschenke aus einer CSV-Datei mit Kopfzeile (Trennzeichen \",\", \";\" oder\n"
+            "Tabulator, aus der Kopfzeile erkannt; jedes Feld in UTF-8, und wenn es kein UTF-8\n"
+            "ist, in Windows-1252) und schreibt sie als Geschenklisten-Datei nach OUT, so wie\n"
+            "das Programm sie schreibt; mit --into FILE an die Liste dieser Datei angeh\xE4ngt.\n"
+            "Spalten werden an ihrem Titel erkannt (Gro\xDF- und Kleinschreibung gleich): die\n"
+            "sechs Spaltentitel, auch Gift, Item, Name; For, Recipient, Person; Bought,\n"
+            "Purchased, Gekauft, Besorgt; Shop, Store, Where, Laden; Note, Notes, Notiz,\n"
+            "Bemerkung; Price. \"Betrag\" gilt als Preis nur ohne Spalte Preis. Fehlende\n"
+            "Spalten bleiben leer. \"Schon besorgt\" wird \"Ja\" f\xFCr ja, wahr, true, yes, y,\n"
+            "x und 1, \"Nein\" f\xFCr nein, falsch, false, no, n, 0 und ein leeres Feld. Ein\n"
+            "Apostroph, den export vor einen formelartigen Text gesetzt hat, wird entfernt;\n"
+            "leere Zeilen werden \xFC"
+            "bersprungen. Eine Warnung auf der Standardfehlerausgabe\n"
+            "nennt jede Spalte und jedes \xFC"
+            "bersch\xFCssige Feld, die nicht \xFC"
+            "bernommen werden,\n"
+            "einen anderen Wert f\xFCr \"Schon besorgt\" (er bleibt, wie er ist) und jedes\n"
+            "Geschenk, das das Programm so nicht annimmt: ohne Geschenk oder F\xFCr wen, oder mit\n"
+            "einem Preis, der keine Zahl ist (mit dem Dezimaltrennzeichen C gelesen, sonst dem\n"
+            "der Regionaleinstellung).\n"
+            "Ein Text, den Windows-1252 nicht darstellen kann oder der l\xE4nger als 255\n"
+            "Zeichen ist, und eine fehlerhafte CSV-Datei sind Fehler mit der Zeilennummer\n"
+            "(die Zeile, in der das Feld beginnt).\n",
+    .Run = RunImport,
+};

@@ -6,22 +6,28 @@
 #include "components/Form1Tree.h"
 #include "persist/file/RecordText.h"
 
-int RunResave(const TArguments& arguments) {
-    if (arguments.size() > 2)
-        throw TUsageError();
-    for (const std::string& argument : arguments)
-        if (argument.empty() || (argument[0] == '-' && argument != "-"))
-            throw TUsageError();
-    const std::string inputPath = arguments.size() > 0 ? arguments[0] : "-";
-    const std::string outputPath = arguments.size() > 1 ? arguments[1] : "-";
+namespace {
 
+constexpr std::string_view kFiles[] = {"IN", "OUT"};
+
+int RunResave(const TParsedArguments& arguments, TConsole& console) {
     TForm1Tree form;
-    {
-        TCommandInput input(inputPath);
-        LoadRecordFromText(input.Stream(), form.ListView1); // a file that does not load writes nothing
-    }
-    TCommandOutput output(outputPath);
+    // A file that does not load writes nothing.
+    const TFileIdentity read = LoadGiftListInput(arguments.File(0), form, console);
+    TCommandOutput output(arguments.File(1), console, {read});
     SaveRecordAsText(form.ListView1, output.Stream());
-    output.Commit();
+    output.Finish();
     return kExitSuccess;
 }
+
+} // namespace
+
+const TCommand kResaveCommand = {
+    .Name = "resave",
+    .Options = {},
+    .Files = kFiles,
+    .Required = 0,
+    .Help = "Liest eine Geschenklisten-Datei wie das Programm beim Start und schreibt sie so,\n"
+            "wie das Programm sie beim Beenden schreibt.\n",
+    .Run = RunResave,
+};

@@ -5,36 +5,26 @@
 #include "ToolFiles.h"
 
 #include "base/Failures.h"
-#include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "core/EscapedText.h"
-#include "numtext/NumberText.h"
 #include "persist/file/RecordText.h"
 
 #include <optional>
 
 namespace {
+
 // Bytes of output collected before they are written.
 constexpr std::size_t kOutputPiece = std::size_t{1} << 20;
-} // namespace
 
-int RunShow(const TArguments& arguments) {
-    std::optional<char> decimal;
-    std::optional<std::string> path;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--decimal" && !decimal && i + 1 < arguments.size())
-            decimal = DecimalArgument(arguments[++i]);
-        else if (!path && IsPathArgument(argument))
-            path = argument;
-        else
-            throw TUsageError();
-    }
-    if (!path)
-        throw TUsageError();
-    const char separator = DecimalSeparatorOr(decimal);
+constexpr TOption kOptions[] = {
+    kDecimalOption,
+};
+constexpr std::string_view kFiles[] = {"FILE"};
 
-    TCommandInput input(*path); // a missing file is the tool's failure, not an empty list
+int RunShow(const TParsedArguments& arguments, TConsole& console) {
+    const char separator = DecimalSeparatorOr(arguments.Value("--decimal"));
+    // A missing file is the tool's failure, not an empty list.
+    TCommandInput input(arguments.File(0), console);
 
     // As at start-up: the text applied to the designed list, then the total.
     TForm1Tree form;
@@ -48,10 +38,6 @@ int RunShow(const TArguments& arguments) {
 
     // Written a piece at a time, so that the whole text is never held at once.
     std::string out;
-    const auto writeOut = [&out] {
-        WriteStandardOutput(Win1252ToUtf8(out));
-        out.clear();
-    };
     const TListView& list = form.ListView1;
     for (int i = 0; i < list.ItemCount(); ++i) {
         bool caption = true;
@@ -62,16 +48,32 @@ int RunShow(const TArguments& arguments) {
             AppendEscaped(out, text);
         });
         out += '\n';
-        if (out.size() >= kOutputPiece)
-            writeOut();
+        if (out.size() >= kOutputPiece) {
+            PrintOutput(console, out);
+            out.clear();
+        }
     }
     out += form.Label1Caption();
     out += '\n';
-    writeOut();
+    PrintOutput(console, out);
 
     if (failure) {
-        PrintFailure(*failure);
+        PrintFailure(console, *failure);
         return kExitFailure;
     }
     return kExitSuccess;
 }
+
+} // namespace
+
+const TCommand kShowCommand = {
+    .Name = "show",
+    .Options = kOptions,
+    .Files = kFiles,
+    .Required = 1,
+    .Help = "Zeigt die Geschenke einer Geschenklisten-Datei, eines je Zeile (Texte durch\n"
+            "Tabulatoren getrennt), und als letzte Zeile die Summe, wie das Programm sie nach\n"
+            "dem Start zeigt. Scheitern Laden oder Summe, zeigt es trotzdem die Liste und die\n"
+            "Summe.\n",
+    .Run = RunShow,
+};

@@ -4,41 +4,48 @@
 #include "Commands.h"
 #include "ToolFiles.h"
 
-#include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "core/GiftSummary.h"
 
-#include <optional>
+namespace {
 
-int RunSummary(const TArguments& arguments) {
-    std::optional<char> decimal;
-    std::optional<TSummaryKey> key;
-    bool openOnly = false;
-    std::optional<std::string> path;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--decimal" && !decimal && hasValue)
-            decimal = DecimalArgument(arguments[++i]);
-        else if (argument == "--by" && !key && hasValue && arguments[i + 1] == "person")
-            key = TSummaryKey::Person, ++i;
-        else if (argument == "--by" && !key && hasValue && arguments[i + 1] == "shop")
-            key = TSummaryKey::Shop, ++i;
-        else if (argument == "--open" && !openOnly)
-            openOnly = true;
-        else if (!path && IsPathArgument(argument))
-            path = argument;
-        else
-            throw TUsageError();
-    }
-    if (!path)
-        throw TUsageError();
-    const char separator = DecimalSeparatorOr(decimal);
+constexpr std::string_view kKeys[] = {"person", "shop"};
+constexpr TOption kOptions[] = {
+    kDecimalOption,
+    {.Name = "--by",
+     .Value = "KEY",
+     .Help = "je Person (voreingestellt) oder je Laden",
+     .Choices = kKeys},
+    {.Name = "--open", .Value = "", .Help = "nur die Geschenke, die noch nicht besorgt sind"},
+};
+constexpr std::string_view kFiles[] = {"FILE"};
 
+int RunSummary(const TParsedArguments& arguments, TConsole& console) {
+    const char separator = DecimalSeparatorOr(arguments.Value("--decimal"));
+    const TSummaryKey by =
+        arguments.Value("--by") == "shop" ? TSummaryKey::Shop : TSummaryKey::Person;
     TForm1Tree form;
-    LoadGiftListInput(*path, form);
-    const TSummaryKey by = key.value_or(TSummaryKey::Person);
-    const TSummary summary = SummarizeGifts(form.ListView1, by, openOnly, separator);
-    WriteStandardOutput(Win1252ToUtf8(SummaryText(summary, by, separator)));
+    LoadGiftListInput(arguments.File(0), form, console);
+    const TSummary summary = SummarizeGifts(form.ListView1, by, arguments.Has("--open"), separator);
+    PrintOutput(console, SummaryText(summary, by, separator));
     return kExitSuccess;
 }
+
+} // namespace
+
+const TCommand kSummaryCommand = {
+    .Name = "summary",
+    .Options = kOptions,
+    .Files = kFiles,
+    .Required = 1,
+    .Help =
+        "Zeigt je Person (mit --by shop je Laden) eine Zeile: die Zahl der Geschenke, der\n"
+        "besorgten und der offenen, die Summe aller Preise und die der offenen, durch\n"
+        "Tabulatoren getrennt; die letzte Zeile \"=\" gilt f\xFCr alle zusammen. Gruppen\n"
+        "gelten ohne Leerzeichen am Rand und ohne Unterschied von Gro\xDF- und\n"
+        "Kleinschreibung als gleich (\"\xC4\" wie \"\xE4\"); sie stehen in der Reihenfolge der\n"
+        "Liste und so geschrieben wie bei ihrem ersten Geschenk, eine leere als \"(ohne)\".\n"
+        "Die Preise werden gelesen und summiert wie die Summe im Fenster; ein unlesbarer\n"
+        "Preis ist ein Fehler, der das Geschenk mit Nummer und Namen nennt.\n",
+    .Run = RunSummary,
+};

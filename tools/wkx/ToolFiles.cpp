@@ -6,7 +6,6 @@
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "persist/file/RecordText.h"
-#include "persist/file/TFileReplacement.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,58 +14,75 @@
 #include <unistd.h>
 
 namespace {
+constexpr std::string_view kInputKept = "Die Eingabedatei bleibt als Sicherungskopie %s erhalten";
+constexpr std::string_view kTerminalInput =
+    "die Standardeingabe ist ein Terminal; eine Datei angeben oder umleiten";
+
+// Bytes read at a time from an input that is read whole.
+constexpr std::int64_t kReadPiece = 65536;
 
 bool IsStandard(std::string_view path) {
     return path == "-";
 }
 
-// Writes all bytes to the descriptor; false on a failure.
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = Sys::Write(fd, bytes.data(), bytes.size());
-        if (put <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-// A file read as it is consumed; a failing read raises "Stream-Read-Fehler", as reading it
-// whole does.
-class TInputFile : public TFileStream {
-public:
-    using TFileStream::TFileStream;
-
-    std::int64_t Read(void* buffer, std::int64_t count) override {
-        const ssize_t got = Sys::Read(Handle(), buffer, static_cast<std::size_t>(count));
-        if (got < 0)
-            RaiseReadError();
-        return got;
-    }
-};
-
 } // namespace
 
-TCommandInput::TCommandInput(std::string_view path) {
-    if (!IsStandard(path)) {
-        const int fd = Sys::Open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-            m_file = std::make_unique<TInputFile>(fd);
-            m_ahead.emplace(*m_file);
-            return;
-        }
-        if (fd >= 0)
-            ::close(fd);
+std::unique_ptr<TFileStream> OpenStandardStream(int fd) {
+    return std::make_unique<TFileStream>(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
+
+TCommandInput::TCommandInput(std::string_view path, TConsole& console, TReading reading) {
+    if (IsStandard(path)) {
+        if (console.InputIsTerminal)
+            throw TUsageError{std::string(kTerminalInput)};
+        m_identity = console.InputFile;
+        ReadWhole(console.Input);
+        return;
     }
-    ReadWholeInput(path, m_whole);
+    // Opened once: a named pipe opened a second time would wait for a second writer.
+    const int fd = Sys::Open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        RaiseOpenError(path);
+    auto file = std::make_unique<TFileStream>(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+        RaiseOpenError(path);
+    if (S_ISREG(info.st_mode))
+        m_identity = TFileIdentity::Of(info);
+    if (S_ISREG(info.st_mode) && reading == TReading::AsConsumed) {
+        m_file = std::move(file);
+        m_ahead.emplace(*m_file);
+        return;
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        m_whole.Reserve(info.st_size + kReadPiece);
+    ReadWhole(*file);
 }
 
 TCommandInput::~TCommandInput() = default;
 
-TCommandOutput::TCommandOutput(std::string_view path) {
-    if (!IsStandard(path))
-        m_replacement.emplace(std::string(path));
+void TCommandInput::ReadWhole(TStream& from) {
+    m_whole.Clear();
+    for (;;) {
+        const std::int64_t at = m_whole.Size();
+        const std::int64_t got = from.Read(m_whole.Extend(kReadPiece), kReadPiece);
+        m_whole.SetSize(at + got);
+        if (got <= 0)
+            break;
+    }
+    m_whole.SetPosition(0);
+}
+
+TCommandOutput::TCommandOutput(std::string_view path, TConsole& console,
+                               std::initializer_list<TFileIdentity> inputs)
+    : m_console(console) {
+    if (IsStandard(path))
+        return;
+    m_replacement.emplace(std::string(path));
+    const TFileIdentity& found = m_replacement->Found();
+    for (const TFileIdentity& input : inputs)
+        m_keep = m_keep || (found.Present && input.Present && found.Device == input.Device &&
+                            found.Inode == input.Inode);
 }
 
 TCommandOutput::~TCommandOutput() = default;
@@ -75,64 +91,50 @@ TStream& TCommandOutput::Stream() {
     return m_replacement ? m_replacement->Output() : m_whole;
 }
 
-void TCommandOutput::Commit() {
-    if (m_replacement)
-        m_replacement->Commit();
-    else
-        WriteStandardOutput(m_whole.View());
+void TCommandOutput::Write(std::string_view bytes) {
+    Stream().WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
-void ReadWholeInput(std::string_view path, TMemoryStream& into) {
-    int fd = STDIN_FILENO;
-    if (!IsStandard(path)) {
-        fd = Sys::Open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
-            ::close(fd);
-            fd = -1;
-        }
-        if (fd < 0)
-            RaiseOpenError(path);
-    } else if (::isatty(STDIN_FILENO)) {
-        throw TUsageError();
+std::optional<std::string> TCommandOutput::Commit() {
+    if (!m_replacement) {
+        const std::string_view bytes = m_whole.View();
+        m_console.Output.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        return std::nullopt;
     }
-    into.Clear();
-    char buffer[65536];
-    bool failed = false;
-    for (;;) {
-        ssize_t got = Sys::Read(fd, buffer, sizeof buffer);
-        if (got < 0)
-            failed = true;
-        if (got <= 0)
-            break;
-        try {
-            into.WriteBuffer(buffer, got);
-        } catch (...) {
-            if (fd != STDIN_FILENO)
-                ::close(fd);
-            throw;
-        }
-    }
-    if (fd != STDIN_FILENO)
-        ::close(fd);
-    if (failed)
-        RaiseReadError();
-    into.SetPosition(0);
+    // The input is kept before anything replaces it.
+    std::optional<std::string> kept;
+    if (m_keep)
+        kept = m_replacement->KeepFound();
+    m_replacement->Commit();
+    return kept;
 }
 
-void WriteWholeOutput(std::string_view path, std::string_view bytes) {
-    if (IsStandard(path)) {
-        WriteStandardOutput(bytes);
-        return;
-    }
-    TFileReplacement replacement{std::string(path)};
-    replacement.Output().WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    replacement.Commit();
+void TCommandOutput::Finish() {
+    if (const std::optional<std::string> kept = Commit())
+        PrintNote(m_console, FormatMessage(kInputKept, Utf8ToWin1252(*kept)));
 }
 
-void WriteStandardOutput(std::string_view bytes) {
-    if (!WriteAll(STDOUT_FILENO, bytes))
-        RaiseWriteError();
+TFileIdentity LoadGiftListInput(std::string_view path, TForm1Tree& form, TConsole& console) {
+    TCommandInput input(path, console);
+    LoadRecordFromText(input.Stream(), form.ListView1);
+    return input.Identity();
+}
+
+void PrintFailure(TConsole& console, std::string_view message) {
+    PrintError(console, "wkx: " + Win1252ToUtf8(ErrorBoxText(message)) + "\n");
+}
+
+void PrintNote(TConsole& console, std::string_view text) {
+    PrintError(console, "wkx: " + Win1252ToUtf8(text) + "\n");
+}
+
+void PrintError(TConsole& console, std::string_view text) {
+    console.Error.Write(text.data(), static_cast<std::int64_t>(text.size()));
+}
+
+void PrintOutput(TConsole& console, std::string_view text) {
+    const std::string utf8 = Win1252ToUtf8(text);
+    console.Output.WriteBuffer(utf8.data(), static_cast<std::int64_t>(utf8.size()));
 }
 
 bool CloseStandardOutput() {
@@ -141,39 +143,9 @@ bool CloseStandardOutput() {
     return ::close(STDOUT_FILENO) == 0 || errno == EBADF || errno == EINTR;
 }
 
-void PrintFailure(std::string_view message) {
-    PrintError("wkx: " + Win1252ToUtf8(ErrorBoxText(message)) + "\n");
-}
-
-void PrintError(std::string_view text) {
-    WriteAll(STDERR_FILENO, text);
-}
-
-void LoadGiftListInput(std::string_view path, TForm1Tree& form) {
-    TCommandInput input(path);
-    LoadRecordFromText(input.Stream(), form.ListView1);
-}
-
-bool WriteWholeOutputKeeping(std::string_view path, std::string_view bytes,
-                             const TFileIdentity& original) {
-    if (IsStandard(path) || !original.Present) {
-        WriteWholeOutput(path, bytes);
-        return false;
-    }
-    TFileReplacement replacement{std::string(path)};
-    const TFileIdentity& found = replacement.Found();
-    const bool same =
-        found.Present && found.Device == original.Device && found.Inode == original.Inode;
-    if (same)
-        replacement.KeepFound();
-    replacement.Output().WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    replacement.Commit();
-    return same;
-}
-
-TFileIdentity IdentityOfPath(std::string_view path) {
+TFileIdentity IdentityOfDescriptor(int fd) {
     struct stat info {};
-    if (IsStandard(path) || ::stat(std::string(path).c_str(), &info) != 0)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     return TFileIdentity::Of(info);
 }

@@ -272,15 +272,14 @@ void TFileReplacement::RaiseCreate() const {
     RaiseCreateError(m_path);
 }
 
-void TFileReplacement::KeepFound() {
-    if (!m_found.Present || m_foundKept)
-        return;
+std::string TFileReplacement::KeepFound() {
     // The very file checked and locked, not whatever the name leads to by now.
-    KeepFile(m_oldFd);
-    m_foundKept = true;
+    if (m_found.Present && m_foundKept.empty())
+        m_foundKept = KeepFile(m_oldFd);
+    return m_foundKept;
 }
 
-void TFileReplacement::KeepFile(int fd) {
+std::string TFileReplacement::KeepFile(int fd) {
     const std::string held = "/proc/self/fd/" + std::to_string(fd);
     struct stat info;
     if (::fstat(fd, &info) != 0)
@@ -288,12 +287,12 @@ void TFileReplacement::KeepFile(int fd) {
     for (long long n = 1;; ++n) {
         const std::string backup = m_target + ".bak" + (n == 1 ? std::string() : std::to_string(n));
         if (Sys::Link(held.c_str(), backup.c_str()) == 0)
-            return;
+            return backup;
         if (errno == EEXIST)
             continue;
         // No hard link here: a copy.
         if (CopyFileTo(fd, backup, info.st_mode & 07777))
-            return;
+            return backup;
         if (errno != EEXIST)
             RaiseCreate();
     }

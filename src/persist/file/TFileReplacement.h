@@ -53,9 +53,10 @@ public:
     TStream& Output() { return *m_output; }
 
     // Keeps the found file as "<file>.bak", or ".bak2", ".bak3", ... when that name is
-    // taken: a hard link to it, or a copy where the file system has none. EFCreateError
-    // when no copy can be made.
-    void KeepFound();
+    // taken: a hard link to it, or a copy where the file system has none. Gives the name
+    // it kept the file under (empty when no file was found). EFCreateError when no copy
+    // can be made.
+    std::string KeepFound();
     // Puts the new content in place: flushes it to disk, renames it over the old file and
     // flushes the folder. A file that is no longer the one found (it changed, or another
     // took the name, while the new content was written) is kept first, as KeepFound
@@ -73,9 +74,9 @@ private:
     std::unique_ptr<TFileStream> m_output; // a second descriptor of the temporary file
     bool m_committed = false;
 
-    bool m_foundKept = false;
+    std::string m_foundKept; // the name the found file was kept under
 
     [[noreturn]] void RaiseCreate() const;
-    void KeepFile(int fd);
+    std::string KeepFile(int fd);
     void Release();
 };

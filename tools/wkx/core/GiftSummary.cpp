@@ -1,5 +1,7 @@
 #include "core/GiftSummary.h"
 
+#include "base/Failures.h"
+#include "base/FormatMessage.h"
 #include "base/Win1252.h"
 #include "components/TGift.h"
 #include "components/TListView.h"
@@ -10,6 +12,28 @@
 
 namespace {
 constexpr const char* kNoKey = "(ohne)";
+constexpr std::string_view kPriceOf = "Preis von Geschenk %d \"%s\": %s";
+
+// The failure raised for entry index's price, again with the gift's position (from 1)
+// and name before its message, of the same class.
+[[noreturn]] void RaiseNamingGift(const TListView& list, int index) {
+    const auto named = [&](const Exception& e) {
+        return FormatMessage(kPriceOf, index + 1, list.ItemCaption(index), e.Message());
+    };
+    try {
+        throw;
+    } catch (const EConvertError& e) {
+        throw EConvertError(named(e));
+    } catch (const EStringListError& e) {
+        throw EStringListError(named(e));
+    } catch (const EOverflow& e) {
+        throw EOverflow(named(e));
+    } catch (const EZeroDivide& e) {
+        throw EZeroDivide(named(e));
+    } catch (const EInvalidOp& e) {
+        throw EInvalidOp(named(e));
+    }
+}
 
 void AppendRow(std::string& text, const TSummaryRow& row, char separator) {
     AppendEscaped(text, row.Key);
@@ -44,10 +68,14 @@ TSummary SummarizeGifts(const TListView& list, TSummaryKey key, bool openOnly, c
         if (openOnly && bought)
             continue;
         // The price as the total reads it: a missing one is the list-index failure.
-        const std::string_view price = GiftField(list, i, TGiftField::Price);
-        long double value;
-        if (!TryParseNumberIn(environment, price, separator, value))
-            RaiseInvalidFloat(price);
+        long double value = 0;
+        try {
+            const std::string_view price = GiftField(list, i, TGiftField::Price);
+            if (!TryParseNumberIn(environment, price, separator, value))
+                RaiseInvalidFloat(price);
+        } catch (const Exception&) {
+            RaiseNamingGift(list, i);
+        }
 
         const std::string spelling = TrimBlanks(gift.Field(keyField));
         const auto [found, isNew] =
@@ -56,12 +84,16 @@ TSummary SummarizeGifts(const TListView& list, TSummaryKey key, bool openOnly, c
             summary.Groups.push_back({spelling.empty() ? kNoKey : spelling});
         TSummaryRow& group = summary.Groups[found->second];
 
-        for (TSummaryRow* row : {&summary.Total, &group}) {
-            ++row->Gifts;
-            ++(bought ? row->Bought : row->Open);
-            add(row->Sum, value);
-            if (!bought)
-                add(row->OpenSum, value);
+        try {
+            for (TSummaryRow* row : {&summary.Total, &group}) {
+                ++row->Gifts;
+                ++(bought ? row->Bought : row->Open);
+                add(row->Sum, value);
+                if (!bought)
+                    add(row->OpenSum, value);
+            }
+        } catch (const Exception&) {
+            RaiseNamingGift(list, i);
         }
     }
     return summary;

@@ -25,9 +25,10 @@ struct TSummary {
 // Groups compare without their outer blanks and ignoring letter case (Windows-1252 case
 // partners: "Ä" and "ä" are one group). openOnly leaves out the gifts already bought. The
 // prices are read with the separator and summed in list order in extended precision; the
-// failures are the total's: ParseNumber's for a price that is no number text, the
-// list-index failure for an entry without a price, EOverflow "Gleitkommaüberlauf" for a
-// sum beyond the extended range.
+// failures are the total's, of the same classes, with the gift they arose at before the
+// message ("Preis von Geschenk 3 \"Buch\": ..."): ParseNumber's for a price that is no
+// number text, the list-index failure for an entry without a price, EOverflow
+// "Gleitkommaüberlauf" for a sum beyond the extended range.
 TSummary SummarizeGifts(const TListView& list, TSummaryKey key, bool openOnly, char separator);
 
 // The header, one line per group and the "=" line: fields separated by TAB, lines ended by

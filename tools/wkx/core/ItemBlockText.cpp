@@ -3,7 +3,7 @@
 #include "base/Failures.h"
 #include "base/Win1252.h"
 #include "persist/notation/TParser.h"
-#include "persist/stream/TStream.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <array>
 #include <string_view>
@@ -61,6 +61,76 @@ private:
     std::size_t m_next = 0;
 };
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Reads the block's lines from the one with its "{" on, each by itself: the digits of a
+// line up to its first damaged one (or its end, or "}"), in pairs. A damaged line leaves a
+// gap; a line with "=" is a property after a block whose "}" was lost, and ends it.
+void ReadBlockLines(std::string_view text, int firstLine, TItemBlockText& block) {
+    block.Bytes.clear();
+    block.Lines.clear();
+    std::size_t at = 0;
+    for (int line = 1; line < firstLine && at < text.size(); ++line)
+        at = std::min(text.find('\n', at), text.size() - 1) + 1;
+    const std::size_t brace = text.find('{', at);
+    if (brace == std::string_view::npos)
+        return;
+    at = brace + 1;
+    for (int line = firstLine; at < text.size(); ++line) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view content = text.substr(at, end - at);
+        at = end + 1;
+        if (content.find('=') != std::string_view::npos)
+            return;
+        int high = -1;
+        bool damaged = false, closed = false;
+        const auto start = static_cast<std::int64_t>(block.Bytes.size());
+        for (const char c : content) {
+            if (c == '}') {
+                closed = true;
+                break;
+            }
+            if (c == ' ' || c == '\t' || c == '\r')
+                continue;
+            const int value = HexValue(c);
+            if (value < 0) {
+                damaged = true;
+                break;
+            }
+            if (high < 0) {
+                high = value;
+            } else {
+                block.Bytes += static_cast<char>(high * 16 + value);
+                high = -1;
+            }
+        }
+        // A digit left over is damage too, unless the text ends there; as nobody knows
+        // which digit of the line went missing or came in, none of its bytes is kept.
+        if (high >= 0 && !closed && at < text.size() && !damaged) {
+            block.Bytes.resize(static_cast<std::size_t>(start));
+            damaged = true;
+        }
+        if (static_cast<std::int64_t>(block.Bytes.size()) > start)
+            block.Lines.emplace_back(start, line);
+        if (damaged)
+            block.Gaps.emplace_back(static_cast<std::int64_t>(block.Bytes.size()), line);
+        if (closed) {
+            block.Closed = true;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int TItemBlockText::LineOf(std::int64_t offset) const {
@@ -73,10 +143,14 @@ int TItemBlockText::LineOf(std::int64_t offset) const {
     return line;
 }
 
-TItemBlockText FindItemBlockText(TStream& text, int ordinal) {
+TItemBlockText FindItemBlockText(std::string_view text, int ordinal) {
     TItemBlockText block;
+    int firstLine = 0;
     try {
-        TParser parser(text);
+        TMemoryStream stream;
+        stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+        stream.SetPosition(0);
+        TParser parser(stream);
         TRecentTokens recent;
         int seen = 0;
         while (parser.Token() != TokenEnd) {
@@ -85,8 +159,9 @@ TItemBlockText FindItemBlockText(TStream& text, int ordinal) {
                 TBlockSink sink(parser, wanted ? &block : nullptr);
                 if (wanted) {
                     block.Found = true;
+                    firstLine = parser.LineNumber();
                     parser.ReadHexBlock(sink);
-                    block.Whole = true;
+                    block.Whole = block.Closed = true;
                     return block;
                 }
                 parser.ReadHexBlock(sink);
@@ -95,7 +170,10 @@ TItemBlockText FindItemBlockText(TStream& text, int ordinal) {
             parser.Advance();
         }
     } catch (const Exception&) {
-        // The text ends or breaks here: what was read stays.
+        // The text ends or breaks here: before the block, what was read stays; inside it,
+        // its lines are read one by one.
+        if (block.Found)
+            ReadBlockLines(text, firstLine, block);
     }
     return block;
 }

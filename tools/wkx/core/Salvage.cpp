@@ -4,7 +4,7 @@
 #include "base/FormatMessage.h"
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
-#include "components/LenientItemBlock.h"
+#include "core/ItemBlockRescue.h"
 #include "core/ItemBlockText.h"
 #include "persist/file/RecordText.h"
 #include "persist/notation/TextToStream.h"
@@ -29,6 +29,15 @@ constexpr std::string_view kColumnsCut =
     "Spalten unvollst\xE4ndig, es gelten die vorgesehenen Spalten";
 constexpr std::string_view kEntriesLost = "Geschenk %d unvollst\xE4ndig oder besch\xE4"
                                           "digt, verloren sind %d von %d Geschenken";
+constexpr std::string_view kEntriesSkipped = "Eintr\xE4ge unvollst\xE4ndig oder besch\xE4"
+                                             "digt, weiter mit dem n\xE4"
+                                             "chsten ganzen Geschenk in Zeile %d";
+constexpr std::string_view kEntriesLostAfterGaps =
+    "Eintr\xE4ge ab hier unvollst\xE4ndig oder besch\xE4"
+    "digt, verloren sind %d von %d Geschenken";
+constexpr std::string_view kLostInGaps = "Verloren sind %d von %d Geschenken";
+constexpr std::string_view kCountLost = "Eintr\xE4ge ab hier unvollst\xE4ndig oder besch\xE4"
+                                        "digt";
 constexpr std::string_view kBlockHeaderCut =
     "Eintr\xE4ge abgeschnitten, noch vor dem ersten Geschenk";
 constexpr std::string_view kImagesLost = "Bildnummern von %d Untereintr\xE4gen fehlen, sie sind -1";
@@ -152,10 +161,8 @@ private:
     void Loss(int line, std::string text) { m_result.Losses.push_back({line, std::move(text)}); }
     void TakeProperties(const TRecordWalk& walk, std::size_t count);
     void TakeEntries(const TRecordWalk& walk);
-    TItemBlockText BlockText(int ordinal) const {
-        TMemoryStream text;
-        return FindItemBlockText(Fill(text, m_text), ordinal);
-    }
+    TItemBlockText BlockText(int ordinal) const { return FindItemBlockText(m_text, ordinal); }
+    void ReportEntries(const TItemBlockRescue& read, const TItemBlockText& text);
 
     std::string_view m_text;
     TSalvage m_result;
@@ -271,19 +278,47 @@ void TSalvager::TakeEntries(const TRecordWalk& walk) {
         return;
     }
 
-    TListView& list = m_form->ListView1;
-    const TLenientItemBlock read = ReadItemBlockLenient(block, list);
-    m_entriesLost = read.HeaderCut || read.EntriesRead < read.Count;
+    std::vector<std::int64_t> breaks;
+    if (text)
+        for (const auto& [offset, line] : text->Gaps)
+            breaks.push_back(offset);
+    // Bytes cut short: the text ends in the block.
+    const TItemBlockRescue read =
+        RescueItemBlock(block, breaks, cutInText && !text->Closed, m_form->ListView1);
+    m_entriesLost = read.HeaderCut || !read.Gaps.empty();
     if (!m_entriesLost && read.ImagesMissing == 0)
         return;
     if (!text)
         text = BlockText(blocks - 1);
-    const auto lineOf = [&](std::int64_t offset) { return text->Found ? text->LineOf(offset) : 0; };
+    ReportEntries(read, *text);
+}
+
+// Each gap by its line, and what was lost in all.
+void TSalvager::ReportEntries(const TItemBlockRescue& read, const TItemBlockText& text) {
+    const auto lineOf = [&](std::int64_t offset) { return text.Found ? text.LineOf(offset) : 0; };
     if (read.HeaderCut)
         Loss(lineOf(0), std::string(kBlockHeaderCut));
-    if (read.EntriesRead < read.Count)
-        Loss(lineOf(read.StopOffset), FormatMessage(kEntriesLost, read.EntriesRead + 1,
-                                                    read.Count - read.EntriesRead, read.Count));
+    for (const TRescueGap& gap : read.Gaps) {
+        // A gap at a damaged line is named by that line.
+        int line = lineOf(gap.From);
+        for (const auto& [offset, damaged] : text.Gaps)
+            if (offset >= gap.From && (gap.To < 0 || offset <= gap.To)) {
+                line = damaged;
+                break;
+            }
+        const int lost = read.Count - read.EntriesRead;
+        if (gap.To >= 0)
+            Loss(line, FormatMessage(kEntriesSkipped, lineOf(gap.To)));
+        else if (!read.CountKnown)
+            Loss(line, std::string(kCountLost));
+        else if (read.Gaps.size() == 1)
+            Loss(line, FormatMessage(kEntriesLost, read.EntriesRead + 1, lost, read.Count));
+        else
+            Loss(line, FormatMessage(kEntriesLostAfterGaps, lost, read.Count));
+    }
+    if (read.CountKnown && !read.Gaps.empty() && read.Gaps.back().To >= 0 &&
+        read.EntriesRead < read.Count)
+        Loss(0, FormatMessage(kLostInGaps, read.Count - read.EntriesRead, read.Count));
     if (read.ImagesMissing > 0)
         Loss(lineOf(read.ImagesCutAt), FormatMessage(kImagesLost, read.ImagesMissing));
 }

@@ -1,0 +1,203 @@
+#include "core/ItemBlockRescue.h"
+
+#include "components/ItemBlockLayout.h"
+#include "components/TListView.h"
+
+#include <algorithm>
+#include <limits>
+
+using namespace ItemBlockLayout;
+
+namespace {
+
+// What an entry's numbers can be: an image index of the list's image list (or one of the
+// two codes below 0), state and overlay indexes of the small state images, and a count of
+// sub-items that a list with six columns does not come near.
+constexpr std::int32_t kLowestImageIndex = -2;
+constexpr std::int32_t kHighestImageIndex = 0xFFFF;
+constexpr std::int32_t kHighestStateIndex = 15;
+constexpr std::int32_t kMostSubItems = 64;
+constexpr std::int16_t kHighestSubItemImage = 255;
+
+class TRescuer {
+public:
+    TRescuer(std::string_view block, std::span<const std::int64_t> breaks, std::int64_t limit,
+             bool cutShort)
+        : m_data(reinterpret_cast<const unsigned char*>(block.data())), m_limit(limit),
+          m_breaks(breaks), m_cutShort(cutShort) {}
+
+    // Where the run of bytes that holds offset p ends: the next break, or the limit.
+    std::int64_t RunEnd(std::int64_t p) const {
+        const auto next = std::upper_bound(m_breaks.begin(), m_breaks.end(), p);
+        return next == m_breaks.end() ? m_limit : std::min(*next, m_limit);
+    }
+
+    bool NumbersPlausible(std::int64_t p) const {
+        const unsigned char* record = m_data + p;
+        const std::int32_t image = LoadInt32(record), state = LoadInt32(record + 4),
+                           overlay = LoadInt32(record + 8), subItems = LoadInt32(record + 12);
+        return image >= kLowestImageIndex && image <= kHighestImageIndex && state >= -1 &&
+               state <= kHighestStateIndex && overlay >= -1 && overlay <= kHighestStateIndex &&
+               subItems >= 0 && subItems <= kMostSubItems;
+    }
+
+    // No text of the whole record at p holds a zero byte (the numbers around texts do).
+    bool TextsPlausible(std::int64_t p, std::int64_t end) const {
+        const unsigned char* at = m_data + p + kRecordFieldsSize;
+        const unsigned char* stop = m_data + end;
+        while (at < stop) {
+            const unsigned char* text = at + 1;
+            if (std::find(text, text + *at, 0) != text + *at)
+                return false;
+            at = text + *at;
+        }
+        return true;
+    }
+
+    // A whole record at p within its run, with plausible numbers and texts.
+    TRecordExtent Good(std::int64_t p) const {
+        TRecordExtent record = DecodeRecord(m_data, p, RunEnd(p));
+        record.Whole = record.Whole && NumbersPlausible(p) && TextsPlausible(p, record.End);
+        return record;
+    }
+
+    // From p to the limit, the sub-item image section: 2 bytes each, one at least for each
+    // of the sub-items of the entries taken (exactly one when nothing was lost), each an
+    // index of a small image list or -1. Where bytes are missing after p (a break, or the
+    // bytes cut short), only the values that are there are looked at.
+    bool ImageTail(std::int64_t p, std::int64_t subItems, bool exact) const {
+        if (p > m_limit)
+            return false;
+        const std::int64_t end = RunEnd(p);
+        const std::int64_t values = (m_limit - p) / kImageSize;
+        if (end == m_limit && !m_cutShort &&
+            ((m_limit - p) % kImageSize != 0 || values < subItems || (exact && values != subItems)))
+            return false;
+        for (std::int64_t q = p; q + kImageSize <= end; q += kImageSize) {
+            const std::int16_t image = LoadLittleEndian<std::int16_t>(m_data + q);
+            if (image < -1 || image > kHighestSubItemImage)
+                return false;
+        }
+        return true;
+    }
+
+    // Nothing at p says that no record begins there: the run ends, or the numbers that are
+    // there fit a record's start and, where the record is whole in its run, its texts do.
+    bool Consistent(std::int64_t p) const {
+        const std::int64_t end = RunEnd(p);
+        if (p >= end || p + kRecordFieldsSize > end)
+            return true;
+        if (!NumbersPlausible(p))
+            return false;
+        const TRecordExtent record = DecodeRecord(m_data, p, end);
+        return !record.Whole || TextsPlausible(p, record.End);
+    }
+
+    // The next offset from p on where a whole record begins that the next one, or the
+    // image section, follows right away; -1 when there is none.
+    std::int64_t Resynchronise(std::int64_t p, std::int64_t subItems) const {
+        for (; p + kRecordFieldsSize + 1 <= m_limit; ++p) {
+            const TRecordExtent record = Good(p);
+            if (record.Whole && (Good(record.End).Whole ||
+                                 ImageTail(record.End, subItems + record.SubItemCount, false)))
+                return p;
+        }
+        return -1;
+    }
+
+private:
+    const unsigned char* m_data;
+    std::int64_t m_limit;
+    std::span<const std::int64_t> m_breaks;
+    bool m_cutShort;
+};
+
+} // namespace
+
+TItemBlockRescue RescueItemBlock(std::string_view block, std::span<const std::int64_t> breaks,
+                                 bool cutShort, TListView& list) {
+    TItemBlockRescue result;
+    const auto* data = reinterpret_cast<const unsigned char*>(block.data());
+    const auto given = static_cast<std::int64_t>(block.size());
+    const bool headerWhole = breaks.empty() || breaks.front() >= kHeaderSize;
+    if (given < kHeaderSize && headerWhole) {
+        result.HeaderCut = true;
+        return result;
+    }
+    // A damaged header says nothing: the bytes given bound the block, the entries are
+    // counted as found.
+    const std::int32_t size = headerWhole ? LoadInt32(data) : 0;
+    const std::int64_t limit = size >= kHeaderSize && size <= given ? size : given;
+    result.CountKnown = headerWhole;
+    result.Count = headerWhole ? LoadInt32(data + 4) : 0;
+    const std::int32_t expected =
+        headerWhole ? std::max(result.Count, 0) : std::numeric_limits<std::int32_t>::max();
+    const TRescuer rescuer(block, breaks, limit, cutShort);
+    const bool lostInside = !cutShort && breaks.empty() && size > given;
+
+    std::vector<std::int64_t> starts;
+    std::int64_t subItemTotal = 0;
+    std::int64_t p = kHeaderSize;
+    bool imagesReached = false;
+    if (!headerWhole) {
+        p = rescuer.Resynchronise(breaks.front(), 0);
+        result.Gaps.push_back({0, p});
+    }
+    while (p >= 0 && static_cast<std::int32_t>(starts.size()) < expected && p < limit) {
+        const TRecordExtent record = rescuer.Good(p);
+        const bool last = static_cast<std::int32_t>(starts.size()) + 1 == expected;
+        const std::int64_t subItems = subItemTotal + record.SubItemCount;
+        // The last record ends where the image section begins, which holds exactly one value
+        // per sub-item when nothing was lost. Bytes missing inside a block that was read
+        // whole (a lost line) may lie in the last record as well as in the image section
+        // after it: the last record is whole only when that section is. Any other ends where
+        // the next begins, or where the image section does when entries named are missing.
+        const bool exact = headerWhole && result.Gaps.empty() && !lostInside;
+        const bool followed =
+            last ? (record.End == rescuer.RunEnd(p) && !lostInside) ||
+                       (rescuer.ImageTail(record.End, subItems, exact) &&
+                        (!lostInside || limit - record.End == kImageSize * subItems))
+                 : rescuer.Consistent(record.End) || rescuer.ImageTail(record.End, subItems, false);
+        if (record.Whole && followed) {
+            starts.push_back(p);
+            subItemTotal += record.SubItemCount;
+            p = record.End;
+            continue;
+        }
+        // Past damage, the image section ends the entries: what is missing was lost in the
+        // gaps.
+        if ((!headerWhole || !result.Gaps.empty()) && rescuer.ImageTail(p, subItemTotal, false)) {
+            imagesReached = true;
+            break;
+        }
+        const std::int64_t next = rescuer.Resynchronise(p + 1, subItemTotal);
+        result.Gaps.push_back({p, next});
+        p = next;
+    }
+    if (p >= 0 && !imagesReached && static_cast<std::int32_t>(starts.size()) < expected &&
+        headerWhole)
+        result.Gaps.push_back({p, -1}); // the bytes end before the entries do
+    result.EntriesRead = static_cast<int>(starts.size());
+
+    // The image section follows the last record of a block whose records were all read in
+    // one run, when the block's Size says that more follows (also where the bytes end).
+    std::int64_t imagesHeld = 0;
+    const std::int64_t declaredEnd = size >= kHeaderSize ? size : given;
+    if (result.Gaps.empty() && headerWhole && p >= 0 && p < declaredEnd) {
+        // Up to a break: what follows one would give the sub-items images not theirs.
+        const std::int64_t imagesEnd = rescuer.RunEnd(p);
+        imagesHeld = ImagesHeld(p, imagesEnd, subItemTotal);
+        if (imagesHeld < subItemTotal) {
+            result.ImagesMissing = subItemTotal - imagesHeld;
+            result.ImagesCutAt = imagesEnd;
+        }
+    }
+
+    TEntryDecoder entries(data, std::max<std::int64_t>(p, 0), imagesHeld);
+    list.ReserveItems(result.EntriesRead);
+    for (const std::int64_t start : starts) {
+        entries.SetOffset(start);
+        list.AppendItem(entries.Next());
+    }
+    return result;
+}
