@@ -280,13 +280,17 @@ void TFileReplacement::KeepFile(int fd) {
         RaiseCreate();
     for (long long n = 1;; ++n) {
         const std::string backup = m_target + ".bak" + (n == 1 ? std::string() : std::to_string(n));
-        if (::linkat(AT_FDCWD, held.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (::linkat(AT_FDCWD, held.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            m_kept.push_back(backup);
             return;
+        }
         if (errno == EEXIST)
             continue;
         // No hard link here: a copy.
-        if (CopyFileTo(fd, backup, info.st_mode & 07777))
+        if (CopyFileTo(fd, backup, info.st_mode & 07777)) {
+            m_kept.push_back(backup);
             return;
+        }
         if (errno != EEXIST)
             RaiseCreate();
     }

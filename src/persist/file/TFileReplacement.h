@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -62,6 +63,8 @@ public:
     // keeps. EWriteError "Stream-Write-Fehler" when the content cannot be written,
     // EFCreateError when keeping or the rename fails. Gives the new file's identity.
     TFileIdentity Commit();
+    // The paths of the files kept so far (by KeepFound, or by Commit).
+    const std::vector<std::string>& Kept() const { return m_kept; }
 
 private:
     std::string m_path;   // as given, for messages
@@ -74,6 +77,7 @@ private:
     bool m_committed = false;
 
     bool m_foundKept = false;
+    std::vector<std::string> m_kept;
 
     [[noreturn]] void RaiseCreate() const;
     void KeepFile(int fd);
