@@ -27,3 +27,19 @@ TEST(Crc32c, ContinuesOverPiecesOfAnyLength) {
                   whole)
             << cut;
 }
+
+// Long runs go three pieces at a time and are joined: the same checksum as byte by byte.
+TEST(Crc32c, LongRunsGiveWhatByteByByteGives) {
+    std::string text(100003, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : text) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    for (std::size_t length : {std::size_t{24576}, std::size_t{24577}, std::size_t{50000}, text.size()}) {
+        std::uint32_t byByte = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            byByte = Crc32c(byByte, text.data() + i, 1);
+        EXPECT_EQ(Crc32c(0, text.data(), length), byByte) << length;
+    }
+}
