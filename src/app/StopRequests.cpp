@@ -139,10 +139,22 @@ void TUserlessStop::Continue() {
         return;
     }
     m_running = false;
+    // Nobody may be there to read a box about the close.
+    auto* form = qobject_cast<TForm1*>(m_mainWindow.data());
+    if (form)
+        form->SetAttended(false);
     m_mainWindow->close();
+    if (form && m_mainWindow)
+        form->SetAttended(true);
 }
 
 bool SaveForSession(TForm1& form, bool interactionAllowed) {
+    // The session's save tells nothing of the files it keeps: nobody may be there.
+    form.SetAttended(false);
+    struct TAttendedAgain {
+        TForm1& Form;
+        ~TAttendedAgain() { Form.SetAttended(true); }
+    } attendedAgain{form};
     if (interactionAllowed)
         return RunHandler([&form] { form.FormClose(); });
     try {

@@ -7,6 +7,7 @@
 #include "app/QtText.h"
 #include "app/TForm2.h"
 #include "app/TListViewWidget.h"
+#include "components/ListJournal.h"
 #include "numtext/NumberText.h"
 #include "persist/file/GiftListFile.h"
 
@@ -124,6 +125,14 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
     FixSize();
     resize(kClientWidth, kClientHeight);
 
+    if (m_giftList) {
+        m_journal = std::make_unique<TListJournal>(*m_giftList, m_tree.ListView1);
+        // Told from within a command or the start: shown once the event loop comes round.
+        m_journal->OnMessage = [this](const std::string& message) {
+            QMetaObject::invokeMethod(this, [message] { ShowErrorBox(message); },
+                                      Qt::QueuedConnection);
+        };
+    }
     // The last step of creation; a failure is shown and start-up goes on.
     RunHandler([this] { FormCreate(); });
 
@@ -138,6 +147,7 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
 }
 
 TForm1::~TForm1() {
+    m_journal.reset();
     // The list's view observes the tree's list, which goes before the child widgets.
     delete ListView1;
     ListView1 = nullptr;
@@ -176,15 +186,20 @@ void TForm1::PlaceLabel1() {
 }
 
 void TForm1::FormCreate() {
-    // The total is computed only after a file was read without failure; otherwise the
-    // label keeps its designed text.
-    if (m_giftList && m_giftList->LoadGiftList(m_tree.ListView1))
+    // The total is computed only after a file was read without failure, or when a journal
+    // left behind brought gifts back; otherwise the label keeps its designed text.
+    if (m_journal && m_journal->Open())
         m_tree.UpdateTotal();
 }
 
 void TForm1::FormClose() {
-    if (m_giftList)
-        m_giftList->SaveGiftList(m_tree.ListView1);
+    // A name being edited in place is taken, as a click elsewhere takes it.
+    ListView1->CommitEdit();
+    if (!m_journal)
+        return;
+    const std::vector<std::string> kept = m_journal->Save();
+    if (!kept.empty() && m_attended)
+        ShowInfoBox(this, FilesKeptText(m_giftList->FilePath(), kept));
 }
 
 void TForm1::ToolButton1Click() {

@@ -6,12 +6,15 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QFrame;
 class QLabel;
 class QPushButton;
 class QToolButton;
 class TForm2;
 class TGiftListFile;
+class TListJournal;
 class TListViewWidget;
 
 class TForm1 : public QWidget {
@@ -19,8 +22,9 @@ class TForm1 : public QWidget {
 
 public:
     // giftList: the gift list file, loaded as the last step of the window's own creation
-    // and saved at every close; none for a window that keeps no file. The gift dialog is
-    // created after the load.
+    // and saved at every close, with every change written to its session journal
+    // meanwhile; none for a window that keeps no file. The gift dialog is created after the
+    // load.
     explicit TForm1(TGiftListFile* giftList = nullptr);
     ~TForm1() override;
 
@@ -48,6 +52,10 @@ public:
     // The info box's five lines, joined by CR LF.
     static std::string InfoText();
 
+    // Whether a person closes or saves the window (its close box, Alt+F4) and can answer a
+    // box; false while a stop from outside or the session does.
+    void SetAttended(bool attended) { m_attended = attended; }
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,4 +70,6 @@ private:
 
     TForm1Tree m_tree;
     TGiftListFile* m_giftList;
+    std::unique_ptr<TListJournal> m_journal;
+    bool m_attended = true;
 };

@@ -134,6 +134,16 @@ TListViewWidget::~TListViewWidget() {
     delete m_model;
 }
 
+void TListViewWidget::CommitEdit() {
+    if (state() != EditingState)
+        return;
+    QWidget* editor = indexWidget(currentIndex());
+    if (editor == nullptr)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TListViewWidget::ApplyColumns() {
     for (int i = 0; i < m_list.ColumnCount(); ++i)
         ApplyColumnWidth(i);

@@ -23,6 +23,9 @@ public:
 
     // The column header.
     QHeaderView* header() const { return horizontalHeader(); }
+    // Takes the text of a caption being edited in place into the list and closes the
+    // editor, as a click elsewhere does.
+    void CommitEdit();
 
 protected:
     void initViewItemOption(QStyleOptionViewItem* option) const override;

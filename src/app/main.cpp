@@ -18,7 +18,8 @@ int main(int argc, char* argv[]) {
     TUserlessStop stop;
     TStopSignals stopSignals([&stop] { stop.Request(); });
 
-    // The gift list lives in Geschenke.wkx beside the executable.
+    // The gift list lives in Geschenke.wkx beside the executable, or in the user's data folder
+    // when the program may not write there.
     TGiftListFile giftList;
     TForm1 form1(&giftList);
 

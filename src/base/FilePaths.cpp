@@ -1,6 +1,10 @@
 #include "base/FilePaths.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -19,6 +23,62 @@ std::string ExecutablePath() {
 
 std::string ExecutableFolder() {
     return FolderOfPath(ExecutablePath());
+}
+
+namespace {
+// A path the rule can use: set, and absolute (a relative one is ignored, as the XDG base
+// directories ask).
+bool Usable(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+std::string WithSlash(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+} // namespace
+
+std::string DataFolderFor(const std::string& executableFolder, const char* xdgDataHome,
+                          const char* home) {
+    if (::access(executableFolder.c_str(), W_OK | X_OK) == 0)
+        return executableFolder;
+    if (Usable(xdgDataHome))
+        return WithSlash(xdgDataHome) + "wichtelkiste/";
+    std::string homeFolder;
+    if (Usable(home)) {
+        homeFolder = home;
+    } else if (const passwd* user = ::getpwuid(::getuid()); user && Usable(user->pw_dir)) {
+        homeFolder = user->pw_dir;
+    } else {
+        // No home to go to: the list stays where the program is, and saving it reports why.
+        return executableFolder;
+    }
+    return WithSlash(homeFolder) + ".local/share/wichtelkiste/";
+}
+
+bool MakeUserFolders(const std::string& folder) {
+    struct stat info;
+    if (::stat(folder.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !MakeUserFolders(path.substr(0, slash)))
+        return false;
+    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+std::string DataFolder() {
+    const std::string executableFolder = ExecutableFolder();
+    const std::string folder =
+        DataFolderFor(executableFolder, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (folder != executableFolder)
+        MakeUserFolders(folder);
+    return folder;
 }
 
 std::string FolderOfPath(std::string_view path) {

@@ -10,6 +10,18 @@ std::string ExecutablePath();
 // The folder of the running executable, ending in one "/" ("./" when its path is unknown).
 std::string ExecutableFolder();
 
+// The folder the program keeps its gift list in, ending in one "/": the executable's own
+// folder when the program may write there, else $XDG_DATA_HOME/wichtelkiste/ (by default
+// ~/.local/share/wichtelkiste/), made when missing, for the user only.
+std::string DataFolder();
+// The same rule for the given executable folder and environment (null: not set); makes
+// nothing.
+std::string DataFolderFor(const std::string& executableFolder, const char* xdgDataHome,
+                          const char* home);
+// Makes a folder and every missing folder above it, each for the user only (mode 0700);
+// false when that fails.
+bool MakeUserFolders(const std::string& folder);
+
 // The folder part of a path, ending in exactly one "/": "/opt/wk/" for "/opt/wk//bin",
 // "/" for "/bin", "./" for a path without any "/".
 std::string FolderOfPath(std::string_view path);

@@ -43,4 +43,16 @@ inline constexpr std::string_view SymbolExpected = "%s erwartet";
 inline constexpr std::string_view InvalidString = "Ung\xFC" "ltige Stringkonstante";
 inline constexpr std::string_view InvalidBinary = "Ung\xFC" "ltiger Bin\xE4" "rwert";
 inline constexpr std::string_view LineTooLong = "Zeile zu lang";
+// The session journal and the files a save keeps; the first %s is the gift list file, the
+// second the kept file or files.
+inline constexpr std::string_view JournalsKept =
+    "Nicht gespeicherte \xC4" "nderungen einer fr\xFC" "heren Sitzung passen nicht mehr zur "
+    "Datei %s und wurden als %s aufbewahrt";
+inline constexpr std::string_view JournalNotWritten =
+    "\xC4" "nderungen k\xF6" "nnen nicht in %s gesichert werden und gehen verloren, falls das "
+    "Programm endet, ohne die Liste zu speichern";
+inline constexpr std::string_view FileKept = "Die vorgefundene Fassung der Datei %s ist als %s aufbewahrt.";
+inline constexpr std::string_view FilesKept =
+    "Die vorgefundenen Fassungen der Datei %s sind als %s aufbewahrt.";
+inline constexpr std::string_view And = " und ";
 } // namespace Msg

@@ -64,7 +64,23 @@ TGift ReadGiftLenient(const TListView& list, int index) {
     return gift;
 }
 
+namespace {
+// The list's changes of one gift command, as one command for the list's change log, also
+// when a step fails half-way.
+class TGiftCommand {
+public:
+    explicit TGiftCommand(TListView& list) : m_list(list) { m_list.BeginCommand(); }
+    ~TGiftCommand() { m_list.EndCommand(); }
+    TGiftCommand(const TGiftCommand&) = delete;
+    TGiftCommand& operator=(const TGiftCommand&) = delete;
+
+private:
+    TListView& m_list;
+};
+} // namespace
+
 int AppendGift(TListView& list, const TGift& gift) {
+    TGiftCommand command(list);
     // One record, written whole: the caption and the sub-items in entry order, the numbers
     // and sub-item image indexes of a new entry.
     std::array<std::string_view, 6> texts;
@@ -74,6 +90,7 @@ int AppendGift(TListView& list, const TGift& gift) {
 }
 
 void ChangeGift(TListView& list, int index, const TGift& gift) {
+    TGiftCommand command(list);
     list.SetCaption(index, gift.Name);
     for (TGiftField field : kSubItemFields)
         list.SetSubItem(index, SubItemIndex(field), gift.Field(field));

@@ -199,6 +199,25 @@ void TItemStore::Erase(int index) {
     CompactIfWasteful();
 }
 
+void TItemStore::EraseMany(std::span<const int> indexes) {
+    if (indexes.empty())
+        return;
+    std::size_t kept = static_cast<std::size_t>(indexes.front());
+    std::size_t next = 0;
+    for (std::size_t at = kept; at < m_records.size(); ++at) {
+        if (next < indexes.size() && at == static_cast<std::size_t>(indexes[next])) {
+            const std::size_t size = TItemView(m_records[at]).Size();
+            m_liveBytes -= size;
+            m_garbageBytes += size;
+            ++next;
+            continue;
+        }
+        m_records[kept++] = m_records[at];
+    }
+    m_records.resize(kept);
+    CompactIfWasteful();
+}
+
 void TItemStore::Clear() {
     m_records.clear();
     m_records.shrink_to_fit();

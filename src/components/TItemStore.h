@@ -99,6 +99,8 @@ public:
     // Writes entry `index` anew from the parts, which may be views of its current record.
     void Replace(int index, const TItemParts& parts);
     void Erase(int index);
+    // Erases the entries at these indexes (ascending, each once) in one pass.
+    void EraseMany(std::span<const int> indexes);
     void Clear();
 
     // How often the garbage has been compacted away so far.

@@ -109,12 +109,14 @@ void TListColumn::SetWidth(std::int32_t width) {
 }
 
 void TListColumn::UserResized(std::int32_t width) {
+    const std::int32_t given = width;
     if (width <= m_minWidth)
         width = m_minWidth;
     else if (m_maxWidth > 0 && width >= m_maxWidth)
         width = m_maxWidth;
     m_width = width;
     m_owner->NotifyColumnWidthChanged(Index());
+    m_owner->LogColumnResized(Index(), given);
 }
 
 void TListColumn::Assign(const TListColumn& other) {

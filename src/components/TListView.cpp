@@ -77,6 +77,23 @@ template <typename Edit> void TListView::EditItem(int index, Edit edit) {
     m_items.Replace(index, item.Parts());
 }
 
+void TListView::Log(const TListEdit& edit) {
+    m_changeLog->Changed(edit);
+    if (m_commandDepth == 0)
+        m_changeLog->CommandEnded();
+}
+
+void TListView::EndCommand() {
+    if (--m_commandDepth == 0 && m_changeLog)
+        m_changeLog->CommandEnded();
+}
+
+void TListView::LogColumnResized(int index, std::int32_t width) {
+    if (m_changeLog)
+        Log({.Kind = TListEditKind::ColumnResized, .Index = static_cast<std::uint32_t>(index),
+             .Value = width});
+}
+
 void TListView::NotifyItemChanged(int index) {
     if (m_observer && m_itemsUpdate == 0)
         m_observer->ItemChanged(index);
@@ -119,6 +136,12 @@ int TListView::AppendItem(const TItemParts& parts) {
     m_items.Append(parts);
     if (m_observer && m_itemsUpdate == 0)
         m_observer->ItemInserted(index);
+    if (m_changeLog)
+        Log({.Kind = TListEditKind::AppendItem,
+             .Numbers = {parts.Numbers.ImageIndex, parts.Numbers.StateIndex,
+                         parts.Numbers.OverlayIndex, parts.Numbers.Data},
+             .Texts = parts.Texts,
+             .Images = parts.SubItemImages});
     return index;
 }
 
@@ -136,24 +159,50 @@ int TListView::AppendItem(const TListItem& item) {
         {item.ImageIndex, item.StateIndex, item.OverlayIndex, item.Data}, texts, item.SubItemImages});
 }
 
+namespace {
+// A text for the change log, held apart: the text given may be a view of the very entry the
+// change rewrites, which a compaction may move.
+std::string_view KeptForLog(const TListChangeLog* log, std::string& kept, std::string_view text) {
+    if (!log)
+        return text;
+    kept.assign(text);
+    return kept;
+}
+} // namespace
+
 void TListView::SetCaption(int index, std::string_view caption) {
+    std::string kept;
+    caption = KeptForLog(m_changeLog, kept, caption);
     EditItem(index, [&](TItemEdit& item) { item.Texts[0] = caption; });
     NotifyItemChanged(index);
+    if (m_changeLog)
+        Log({.Kind = TListEditKind::SetCaption, .Index = static_cast<std::uint32_t>(index),
+             .Texts = {&caption, 1}});
 }
 
 void TListView::AddSubItem(int index, std::string_view text, std::int32_t imageIndex) {
+    std::string kept;
+    text = KeptForLog(m_changeLog, kept, text);
     EditItem(index, [&](TItemEdit& item) {
         item.Texts.push_back(text);
         item.Images.push_back(imageIndex);
     });
     NotifyItemChanged(index);
+    if (m_changeLog)
+        Log({.Kind = TListEditKind::AddSubItem, .Index = static_cast<std::uint32_t>(index),
+             .Value = imageIndex, .Texts = {&text, 1}});
 }
 
 void TListView::SetSubItem(int index, int k, std::string_view text) {
     if (k < 0 || k >= SubItemCount(index))
         RaiseListIndex(k);
+    std::string kept;
+    text = KeptForLog(m_changeLog, kept, text);
     EditItem(index, [&](TItemEdit& item) { item.Texts[static_cast<std::size_t>(k) + 1] = text; });
     NotifyItemChanged(index);
+    if (m_changeLog)
+        Log({.Kind = TListEditKind::SetSubItem, .Index = static_cast<std::uint32_t>(index),
+             .SubItem = static_cast<std::uint32_t>(k), .Texts = {&text, 1}});
 }
 
 void TListView::SetItemNumbers(int index, std::int32_t imageIndex, std::int32_t stateIndex,
@@ -161,12 +210,18 @@ void TListView::SetItemNumbers(int index, std::int32_t imageIndex, std::int32_t 
     EditItem(index, [&](TItemEdit& item) {
         item.Numbers = {imageIndex, stateIndex, overlayIndex, data};
     });
+    if (m_changeLog)
+        Log({.Kind = TListEditKind::SetItemNumbers, .Index = static_cast<std::uint32_t>(index),
+             .Numbers = {imageIndex, stateIndex, overlayIndex, data}});
 }
 
 void TListView::SetSubItemImage(int index, int k, std::int32_t imageIndex) {
     if (k < 0 || k >= SubItemCount(index))
         RaiseListIndex(k);
     EditItem(index, [&](TItemEdit& item) { item.Images[static_cast<std::size_t>(k)] = imageIndex; });
+    if (m_changeLog)
+        Log({.Kind = TListEditKind::SetSubItemImage, .Index = static_cast<std::uint32_t>(index),
+             .SubItem = static_cast<std::uint32_t>(k), .Value = imageIndex});
 }
 
 void TListView::DeleteItem(int index) {
@@ -178,6 +233,27 @@ void TListView::DeleteItem(int index) {
         m_observer->ItemRemoved(index);
         m_observer->SelectionChanged();
     }
+    if (m_changeLog)
+        Log({.Kind = TListEditKind::DeleteItem, .Index = static_cast<std::uint32_t>(index)});
+}
+
+void TListView::DeleteItems(std::span<const int> indexes) {
+    if (indexes.empty())
+        return;
+    if (m_observer && m_itemsUpdate == 0)
+        m_observer->ItemsAboutToReset();
+    m_items.EraseMany(indexes);
+    m_selected = -1;
+    if (m_observer && m_itemsUpdate == 0)
+        m_observer->ItemsReset();
+    if (m_changeLog) {
+        // As single deletions from the last: each index still means the same entry.
+        BeginCommand();
+        for (auto at = indexes.rbegin(); at != indexes.rend(); ++at)
+            m_changeLog->Changed(
+                {.Kind = TListEditKind::DeleteItem, .Index = static_cast<std::uint32_t>(*at)});
+        EndCommand();
+    }
 }
 
 void TListView::ClearItems() {
@@ -187,6 +263,8 @@ void TListView::ClearItems() {
     m_selected = -1;
     if (m_observer && m_itemsUpdate == 0)
         m_observer->ItemsReset();
+    if (m_changeLog)
+        Log({.Kind = TListEditKind::ClearItems});
 }
 
 void TListView::SortItems() {
@@ -206,6 +284,8 @@ void TListView::SortItems() {
     m_selected = -1;
     if (m_observer && m_itemsUpdate == 0)
         m_observer->ItemsReset();
+    if (m_changeLog)
+        Log({.Kind = TListEditKind::SortItems});
 }
 
 void TListView::BeginItemsUpdate() {

@@ -7,11 +7,13 @@
 #include "components/TIconOptions.h"
 #include "components/TListColumn.h"
 #include "components/TListItems.h"
+#include "persist/file/ListEdits.h"
 #include "persist/properties/TNotifyEvent.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,17 @@ public:
     virtual int ShownColumnWidth(int /*index*/) { return -1; }
 };
 
+// Told of every change made to the entries and of every width the user gives a column, as
+// the list's own operation with its arguments, once it is made; and of the end of each
+// command, which may make several. A session journal records them.
+class TListChangeLog {
+public:
+    virtual ~TListChangeLog() = default;
+    virtual void Changed(const TListEdit& edit) = 0;
+    // The changes told since the last call make one command, which has ended.
+    virtual void CommandEnded() = 0;
+};
+
 class TListView : public TControl {
 public:
     explicit TListView(TComponent* owner = nullptr);
@@ -66,6 +79,14 @@ public:
 
     void SetObserver(TListViewObserver* observer) { m_observer = observer; }
     TListViewObserver* Observer() const { return m_observer; }
+
+    // The change log, when one is set, hears of every change; a change made outside a
+    // command (BeginCommand) is a command of its own.
+    void SetChangeLog(TListChangeLog* log) { m_changeLog = log; }
+    // The changes between these two calls make one command; they nest, and only the
+    // outermost end counts.
+    void BeginCommand() { ++m_commandDepth; }
+    void EndCommand();
 
     // ---- entries ----
     // Texts given as views stay valid until the list changes.
@@ -94,6 +115,8 @@ public:
                         std::int32_t overlayIndex, std::int32_t data);
     void SetSubItemImage(int index, int k, std::int32_t imageIndex);
     void DeleteItem(int index); // afterwards no entry is selected
+    // Deletes the entries at these indexes (ascending, each once) in one pass.
+    void DeleteItems(std::span<const int> indexes);
     void ClearItems();
     // Room for this many more entries, so that a long list is appended without moves.
     void ReserveItems(int count) { m_items.Reserve(static_cast<std::size_t>(count)); }
@@ -189,6 +212,8 @@ public:
 
     void NotifySettingsChanged();
     void NotifyColumnWidthChanged(int index);
+    // A column's width, given by the user (TListColumn::UserResized).
+    void LogColumnResized(int index, std::int32_t width);
 
 protected:
     void Changed() override { NotifySettingsChanged(); }
@@ -198,6 +223,9 @@ private:
     void NotifyColumnsChanged();
 
     TListViewObserver* m_observer = nullptr;
+    TListChangeLog* m_changeLog = nullptr;
+    int m_commandDepth = 0;
+    void Log(const TListEdit& edit);
     // Writes entry `index` anew with the parts that edit() changes.
     template <typename Edit> void EditItem(int index, Edit edit);
     void NotifyItemChanged(int index);

@@ -4,6 +4,10 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 TEST(FilePaths, FolderAndNameOfAPath) {
     const struct {
         const char* path;
@@ -30,4 +34,59 @@ TEST(FilePaths, TheRunningExecutable) {
     EXPECT_EQ(NameOfPath(path), "wk_base_tests");
     EXPECT_TRUE(std::filesystem::equivalent(path, "/proc/self/exe"));
     EXPECT_EQ(ExecutableFolder(), FolderOfPath(path));
+}
+
+TEST(FilePaths, TheListStaysBesideAProgramThatMayWriteThere) {
+    const std::string folder = std::filesystem::temp_directory_path().string() + "/";
+    EXPECT_EQ(DataFolderFor(folder, "/x/data", "/home/u"), folder);
+}
+
+TEST(FilePaths, ElseItGoesToTheUsersDataFolder) {
+    const std::string readOnly = "/nicht/da/";
+    EXPECT_EQ(DataFolderFor(readOnly, "/x/data", "/home/u"), "/x/data/wichtelkiste/");
+    EXPECT_EQ(DataFolderFor(readOnly, "/x/data//", "/home/u"), "/x/data/wichtelkiste/");
+    // Unset, empty or relative: the default under the home folder.
+    EXPECT_EQ(DataFolderFor(readOnly, nullptr, "/home/u"), "/home/u/.local/share/wichtelkiste/");
+    EXPECT_EQ(DataFolderFor(readOnly, "", "/home/u/"), "/home/u/.local/share/wichtelkiste/");
+    EXPECT_EQ(DataFolderFor(readOnly, "data", "/home/u"), "/home/u/.local/share/wichtelkiste/");
+    // Without HOME, the home folder the system knows for the user.
+    const std::string fromSystem = DataFolderFor(readOnly, nullptr, nullptr);
+    EXPECT_TRUE(fromSystem.ends_with("/.local/share/wichtelkiste/")) << fromSystem;
+}
+
+// A folder of root's, as the program's folder after an install into /usr: an ordinary user
+// may not write there.
+TEST(FilePaths, AnOrdinaryUserInRootsFolderGetsTheDataFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    char pattern[] = "/tmp/wk-root-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    ASSERT_EQ(::chmod(pattern, 0755), 0);
+    const std::string folder = std::string(pattern) + "/";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(DataFolderFor(folder, nullptr, "/home/u") == "/home/u/.local/share/wichtelkiste/" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::rmdir(pattern);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(FilePaths, TheDataFolderIsMadeForTheUserOnly) {
+    char pattern[] = "/tmp/wk-home-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = std::string(pattern) + "/.local/share/wichtelkiste/";
+    EXPECT_TRUE(MakeUserFolders(folder));
+    EXPECT_TRUE(MakeUserFolders(folder));
+    for (const char* part : {"/.local", "/.local/share", "/.local/share/wichtelkiste"}) {
+        struct stat info;
+        ASSERT_EQ(::stat((std::string(pattern) + part).c_str(), &info), 0) << part;
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << part;
+    }
+    std::filesystem::remove_all(pattern);
+    EXPECT_FALSE(MakeUserFolders("/proc/self/status/x/"));
 }

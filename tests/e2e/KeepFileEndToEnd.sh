@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The gift list file is never lost to another running copy, another process's lock or a
 # change made while the program runs: the real program under Xvfb, closed as a window
-# manager closes it, with the files checked byte for byte. With WK_E2E_SHOTS=DIR, a window
+# manager closes it, with the files checked byte for byte; every close that keeps a file
+# says so in a box. With WK_E2E_SHOTS=DIR, a window
 # that does not close is kept as a screenshot there (ImageMagick's import).
 set -euo pipefail
 program=$1 send_wm_delete=$2 wkx=$3 make_gift_list=$4 one_gift=$5
@@ -70,9 +71,16 @@ holds_lock() {
     return 1
 }
 
+# Closes a copy as the close box does. Each close here keeps another version of the file,
+# which an information box says; it is answered with Enter.
 close_and_wait() {
-    local pid=$1 main=$2
+    local pid=$1 main=$2 box
     "$send_wm_delete" "$main"
+    box=$(window_of "$pid" '^Info$')
+    [[ -n $box ]] || fail "no box says which file the close of $pid kept"
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    sleep 0.3
+    xdotool key Return
     for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then
         [[ -n ${WK_E2E_SHOTS:-} ]] && import -window root "$WK_E2E_SHOTS/close-$pid.png"

@@ -1,26 +1,143 @@
 #include "persist/file/GiftListFile.h"
 
 #include "base/SystemCalls.h"
+#include "base/Crc32c.h"
 #include "persist/file/RecordText.h"
 #include "persist/file/TFileReplacement.h"
 #include "persist/stream/TFileStream.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
-TGiftListFile::TGiftListFile(std::function<std::string()> folderOfExecutable)
-    : m_folderOfExecutable(std::move(folderOfExecutable)) {}
+namespace {
+
+// The file's bytes on their way to the reader, with the checksum of every byte from the
+// start, each counted once however the reader seeks back. The reader takes large pieces,
+// so the checksum runs over bytes just read.
+class TChecksummedInput : public TStream {
+public:
+    explicit TChecksummedInput(TFileStream& file) : m_file(file) {}
+
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+        const std::int64_t got = m_file.Read(buffer, count);
+        if (got > 0 && m_position <= m_checked && m_position + got > m_checked) {
+            const std::int64_t skip = m_checked - m_position;
+            m_checksum = Crc32c(m_checksum, static_cast<const char*>(buffer) + skip,
+                                static_cast<std::size_t>(got - skip));
+            m_checked = m_position + got;
+        }
+        if (got > 0)
+            m_position += got;
+        return got;
+    }
+    std::int64_t Write(const void*, std::int64_t) override { return 0; }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        m_position = m_file.Seek(offset, origin);
+        return m_position;
+    }
+    std::int64_t Size() override { return m_file.Size(); }
+
+    // The size and checksum of the whole file, reading what the reader left unread; false
+    // when it cannot be read.
+    bool Finish(std::uint64_t& size, std::uint32_t& checksum) {
+        std::unique_ptr<char[]> buffer;
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        for (;;) {
+            if (!buffer)
+                buffer = std::make_unique_for_overwrite<char[]>(kPiece);
+            const ssize_t got = ::pread(m_file.Handle(), buffer.get(), kPiece, m_checked);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            m_checksum = Crc32c(m_checksum, buffer.get(), static_cast<std::size_t>(got));
+            m_checked += got;
+        }
+        size = static_cast<std::uint64_t>(m_checked);
+        checksum = m_checksum;
+        return true;
+    }
+
+private:
+    TFileStream& m_file;
+    std::int64_t m_position = 0;
+    std::int64_t m_checked = 0;
+    std::uint32_t m_checksum = 0;
+};
+
+// The new text on its way to the file, with its size and checksum. The text is written from
+// front to back; a stream that goes elsewhere leaves no checksum.
+class TChecksummedOutput : public TStream {
+public:
+    explicit TChecksummedOutput(TStream& out) : m_out(out) {}
+
+    std::int64_t Read(void*, std::int64_t) override { return 0; }
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        const std::int64_t put = m_out.Write(buffer, count);
+        if (put > 0) {
+            m_checksum = Crc32c(m_checksum, buffer, static_cast<std::size_t>(put));
+            m_size += put;
+        }
+        return put;
+    }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        const std::int64_t position = m_out.Seek(offset, origin);
+        if (position != m_size)
+            m_inOrder = false;
+        return position;
+    }
+    std::int64_t Size() override { return m_out.Size(); }
+
+    // The text's state once it is in place with this identity.
+    TListFileState Written(const TFileIdentity& identity) const {
+        if (!m_inOrder)
+            return TListFileState::None();
+        TListFileState state;
+        state.Kind = TListFileState::TKind::Read;
+        state.Loaded = true;
+        state.Size = static_cast<std::uint64_t>(m_size);
+        state.Checksum = m_checksum;
+        state.Identity = identity;
+        return state;
+    }
+
+private:
+    TStream& m_out;
+    std::int64_t m_size = 0;
+    std::uint32_t m_checksum = 0;
+    bool m_inOrder = true;
+};
+
+} // namespace
+
+TGiftListFile::TGiftListFile(std::function<std::string()> folder) : m_folder(std::move(folder)) {}
+
+TGiftListFile::~TGiftListFile() = default;
 
 void TGiftListFile::SetDataDir() {
     if (!m_dataDirSet) {
-        m_dataDir = m_folderOfExecutable();
+        m_dataDir = m_folder();
         m_dataDirSet = true;
+        m_journal = std::make_unique<TSessionJournal>(FilePath());
     }
+}
+
+TSessionJournal& TGiftListFile::Journal() {
+    SetDataDir();
+    return *m_journal;
+}
+
+std::vector<std::string> TGiftListFile::TakeKeptFiles() {
+    return std::exchange(m_kept, {});
 }
 
 bool TGiftListFile::LoadGiftList(TComponent& list) {
@@ -28,6 +145,7 @@ bool TGiftListFile::LoadGiftList(TComponent& list) {
     const std::string path = FilePath();
     m_lastSeen = {};
     m_keepUnreadFile = false;
+    m_state = {};
 
     // Present: an entry of that name that is not a folder (a dangling link is present and
     // then fails to open).
@@ -41,6 +159,7 @@ bool TGiftListFile::LoadGiftList(TComponent& list) {
     // From here on the file is present: unless it is read completely, whatever stops the
     // load, the first save keeps it.
     m_keepUnreadFile = true;
+    m_state.Kind = TListFileState::TKind::Unread;
 
     // Non-blocking, so that a FIFO of that name cannot hang the start; only a regular file
     // is read. The exclusive lock keeps a second copy from writing it meanwhile.
@@ -52,21 +171,41 @@ bool TGiftListFile::LoadGiftList(TComponent& list) {
     if (::fstat(fd, &info) != 0)
         RaiseOpenError(path);
     m_lastSeen = TFileIdentity::Of(info);
+    m_state.Identity = m_lastSeen;
     if (!S_ISREG(info.st_mode) || Sys::Flock(fd, LOCK_EX | LOCK_NB) != 0)
         RaiseOpenError(path);
 
-    LoadRecordFromText(file, list);
+    // The state names the whole text, read or not, and whether the load took it: the same
+    // text loads the same way again, also where it fails.
+    TChecksummedInput input(file);
+    const auto noteText = [&] {
+        if (input.Finish(m_state.Size, m_state.Checksum))
+            m_state.Kind = TListFileState::TKind::Read;
+    };
+    try {
+        LoadRecordFromText(input, list);
+    } catch (...) {
+        noteText();
+        throw;
+    }
     // The reader leaves the file at the first token after the root's end: text there was
     // ignored, so the file stays marked and is kept before it is replaced.
     if (file.Position() >= file.Size())
         m_keepUnreadFile = false;
+    noteText();
+    m_state.Loaded = true;
     return true;
 }
 
 void TGiftListFile::SaveGiftList(TComponent& list) {
     SetDataDir();
     TFileReplacement replacement(FilePath());
-    SaveRecordAsText(list, replacement.Output());
+    // What the replacement kept is told even when a later step fails.
+    const auto noteKept = [&] {
+        m_kept.insert(m_kept.end(), replacement.Kept().begin(), replacement.Kept().end());
+    };
+    TChecksummedOutput output(replacement.Output());
+    SaveRecordAsText(list, output);
     // A file not read whole, or one that is no longer the file last read or written (another
     // copy, wkx or an editor wrote it meanwhile, or it appeared where there was none), is
     // kept before it is replaced.
@@ -77,5 +216,16 @@ void TGiftListFile::SaveGiftList(TComponent& list) {
         m_keepUnreadFile = false;
         m_lastSeen = found;
     }
-    m_lastSeen = replacement.Commit();
+    // Should this copy be killed before its journal is gone, the next start finds the
+    // journal's changes in the file and need not keep the journal.
+    m_journal->SaveStarting(output.Written({}));
+    try {
+        m_lastSeen = replacement.Commit();
+    } catch (...) {
+        noteKept();
+        throw;
+    }
+    noteKept();
+    m_state = output.Written(m_lastSeen);
+    m_journal->Saved(m_state);
 }

@@ -286,13 +286,17 @@ std::string TFileReplacement::KeepFile(int fd) {
         RaiseCreate();
     for (long long n = 1;; ++n) {
         const std::string backup = m_target + ".bak" + (n == 1 ? std::string() : std::to_string(n));
-        if (Sys::Link(held.c_str(), backup.c_str()) == 0)
+        if (Sys::Link(held.c_str(), backup.c_str()) == 0) {
+            m_kept.push_back(backup);
             return backup;
+        }
         if (errno == EEXIST)
             continue;
         // No hard link here: a copy.
-        if (CopyFileTo(fd, backup, info.st_mode & 07777))
+        if (CopyFileTo(fd, backup, info.st_mode & 07777)) {
+            m_kept.push_back(backup);
             return backup;
+        }
         if (errno != EEXIST)
             RaiseCreate();
     }

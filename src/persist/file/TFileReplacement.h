@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -63,6 +64,8 @@ public:
     // keeps. EWriteError "Stream-Write-Fehler" when the content cannot be written,
     // EFCreateError when keeping or the rename fails. Gives the new file's identity.
     TFileIdentity Commit();
+    // The paths of the files kept so far (by KeepFound, or by Commit).
+    const std::vector<std::string>& Kept() const { return m_kept; }
 
 private:
     std::string m_path;   // as given, for messages
@@ -75,6 +78,7 @@ private:
     bool m_committed = false;
 
     std::string m_foundKept; // the name the found file was kept under
+    std::vector<std::string> m_kept;
 
     [[noreturn]] void RaiseCreate() const;
     std::string KeepFile(int fd);

@@ -1,0 +1,198 @@
+// The session journal, on the disk under the system's temporary folder:
+// - one change made durable: the dialog's change of a gift (one record of six edits, written
+//   and flushed with fdatasync) at 100 and at 1,000,000 gifts, with the journal and without
+//   it; the median of the single changes is the counter median_ms;
+// - the start: the list loaded from its file of 1,000,000 gifts, without a journal and with
+//   one of 10,000 records (a mix of new, changed, renamed and removed gifts and column widths)
+//   that a killed copy left and the start replays, in the same folder;
+// - the replay alone, in memory.
+#include "GiftListFixture.h"
+#include "components/ListJournal.h"
+#include "persist/file/GiftListFile.h"
+#include "persist/file/SessionJournal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kReplayRecords = 10000;
+
+class TFolder {
+public:
+    TFolder() {
+        std::string pattern = (fs::temp_directory_path() / "wk-journal-bench-XXXXXX").string();
+        m_path = mkdtemp(pattern.data());
+    }
+    ~TFolder() { fs::remove_all(m_path); }
+    std::string Folder() const { return m_path + "/"; }
+
+private:
+    std::string m_path;
+};
+
+// A folder with a gift list file of `gifts` gifts, kept for the whole run.
+const TFolder& FolderWithGifts(int gifts) {
+    static std::map<int, std::unique_ptr<TFolder>> folders;
+    std::unique_ptr<TFolder>& folder = folders[gifts];
+    if (!folder) {
+        folder = std::make_unique<TFolder>();
+        TForm1Tree tree;
+        FillGifts(tree.ListView1, gifts);
+        TGiftListFile([&] { return folder->Folder(); }).SaveGiftList(tree.ListView1);
+    }
+    return *folder;
+}
+
+// The records of `count` commands as the window makes them over a list, in a mix.
+class TRecorder : public TListChangeLog {
+public:
+    std::string Command;
+    std::vector<std::string> Records;
+    void Changed(const TListEdit& edit) override { AppendListEdit(Command, edit); }
+    void CommandEnded() override {
+        if (!Command.empty())
+            Records.push_back(std::exchange(Command, {}));
+    }
+};
+
+void RunCommands(TListView& list, int count, unsigned seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    TGift gift{.ForWhom = "Anna", .Bought = "Ja", .Where = "Laden", .Info = "rot"};
+    for (int i = 0; i < count; ++i) {
+        gift.Name = "Neu " + std::to_string(i);
+        gift.Price = std::to_string(i % 100) + ",50";
+        const int what = pick(20);
+        if (what < 6)
+            AppendGift(list, gift);
+        else if (what < 10)
+            ChangeGift(list, pick(list.ItemCount()), gift);
+        else if (what < 15)
+            list.DeleteItem(pick(list.ItemCount()));
+        else if (what < 19)
+            list.SetCaption(pick(list.ItemCount()), gift.Name);
+        else
+            list.Column(pick(list.ColumnCount())).UserResized(60 + pick(100));
+    }
+}
+
+// The journal of 10,000 records that a killed copy left over the file of 1,000,000 gifts.
+const std::string& JournalOverAMillion() {
+    static std::string bytes;
+    if (!bytes.empty())
+        return bytes;
+    const TFolder& folder = FolderWithGifts(1000000);
+    TGiftListFile file([&] { return folder.Folder(); });
+    TForm1Tree tree;
+    file.LoadGiftList(tree.ListView1);
+    TRecorder recorder;
+    tree.ListView1.SetChangeLog(&recorder);
+    RunCommands(tree.ListView1, kReplayRecords, 1);
+    tree.ListView1.SetChangeLog(nullptr);
+    bytes = EncodeJournalHeader(file.State(), kGiftListFileName);
+    for (const std::string& record : recorder.Records)
+        bytes += EncodeEditsRecord(record);
+    return bytes;
+}
+
+void BM_ChangeMadeDurable(benchmark::State& state) {
+    const int gifts = static_cast<int>(state.range(0));
+    const bool journaled = state.range(1) != 0;
+    TFolder folder;
+    fs::copy_file(FolderWithGifts(gifts).Folder() + kGiftListFileName,
+                  folder.Folder() + kGiftListFileName);
+    TGiftListFile file([&] { return folder.Folder(); });
+    TForm1Tree tree;
+    TListJournal journal(file, tree.ListView1);
+    journal.Open();
+    if (!journaled)
+        tree.ListView1.SetChangeLog(nullptr);
+    TGift gift{.ForWhom = "Ben", .Bought = "Nein", .Where = "Markt", .Info = "blau"};
+    std::vector<double> samples;
+    int i = 0;
+    for (auto _ : state) {
+        gift.Name = "Ge\xE4ndert " + std::to_string(i);
+        gift.Price = std::to_string(i % 100) + ",25";
+        const auto start = std::chrono::steady_clock::now();
+        ChangeGift(tree.ListView1, (i * 7919) % gifts, gift);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        samples.push_back(took.count() * 1e3);
+        ++i;
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+}
+
+void BM_Start(benchmark::State& state) {
+    const bool withJournal = state.range(0) != 0;
+    const TFolder& folder = FolderWithGifts(1000000);
+    const std::string journalPath = folder.Folder() + kGiftListFileName + ".journal-Bench1";
+    const std::string& journalBytes = JournalOverAMillion();
+    for (auto _ : state) {
+        if (withJournal)
+            std::ofstream(journalPath, std::ios::binary) << journalBytes;
+        TGiftListFile file([&] { return folder.Folder(); });
+        TForm1Tree tree;
+        TListJournal journal(file, tree.ListView1);
+        const auto start = std::chrono::steady_clock::now();
+        journal.Open();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        if (tree.ListView1.ItemCount() < 900000)
+            state.SkipWithError("the list was not loaded");
+        fs::remove(journalPath);
+    }
+}
+
+void BM_ReplayInMemory(benchmark::State& state) {
+    TForm1Tree recorded;
+    FillGifts(recorded.ListView1, 1000000);
+    TRecorder recorder;
+    recorded.ListView1.SetChangeLog(&recorder);
+    RunCommands(recorded.ListView1, kReplayRecords, 1);
+    recorded.ListView1.SetChangeLog(nullptr);
+    const std::vector<std::string_view> records(recorder.Records.begin(), recorder.Records.end());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<TForm1Tree>();
+        FillGifts(tree->ListView1, 1000000);
+        state.ResumeTiming();
+        ReplayListEdits(tree->ListView1, records);
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ChangeMadeDurable)
+    ->ArgsProduct({{100, 1000000}, {0, 1}})
+    ->ArgNames({"gifts", "journal"})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Start)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("journal")
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayInMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

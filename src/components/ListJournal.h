@@ -1,0 +1,62 @@
+#pragma once
+// The gift list with its session journal: loaded from its file at start, with the changes a
+// copy that never saved left in its journal brought back; every command's changes written to
+// this copy's journal before the command returns; saved to the file at every close, which
+// removes the journal.
+#include "components/TListView.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TGiftListFile;
+
+// Applies the edits of journal records to the list, in order, through the list's own
+// operations. A deletion is held back and all of them done in one pass at the end, and an
+// index is found through a tree of the entries still there, so that ten thousand records over
+// a million entries take no longer than one pass over the entries. Stops at the first edit
+// that does not fit the list (its entry or sub-item is not there) and gives false then.
+// entriesChanged: set when an entry was added, removed or changed beyond its caption.
+bool ReplayListEdits(TListView& list, std::span<const std::string_view> records,
+                     bool* entriesChanged = nullptr);
+
+class TListJournal : public TListChangeLog {
+public:
+    TListJournal(TGiftListFile& file, TListView& list);
+    ~TListJournal() override;
+    TListJournal(const TListJournal&) = delete;
+    TListJournal& operator=(const TListJournal&) = delete;
+
+    // Told the German sentence for the error box, once each: journals kept at start, a
+    // journal that cannot be written.
+    std::function<void(const std::string&)> OnMessage;
+
+    // Loads the list from its file (LoadGiftList), brings back a journal left over the same
+    // text, keeps every other one, then records every change. Gives whether the total is
+    // due: the file was loaded, or the journal brought back gifts. A failure of the load is
+    // raised after the journals have been dealt with.
+    bool Open();
+    // Saves the list as a close does (SaveGiftList); gives the paths of the files that this
+    // save, or an earlier failed one, kept as ".bak".
+    std::vector<std::string> Save();
+
+    // TListChangeLog
+    void Changed(const TListEdit& edit) override;
+    void CommandEnded() override;
+
+private:
+    void Tell(const std::string& message);
+
+    TGiftListFile& m_file;
+    TListView& m_list;
+    std::string m_command; // the edits of the command under way
+    bool m_editLost = false; // an edit of the command under way could not be recorded
+    bool m_failureTold = false;
+};
+
+// The sentences for the boxes, in Windows-1252.
+std::string JournalsKeptText(const std::string& listPath, const std::vector<std::string>& kept);
+std::string JournalNotWrittenText(const std::string& journalPath);
+std::string FilesKeptText(const std::string& listPath, const std::vector<std::string>& kept);

@@ -1,0 +1,140 @@
+#pragma once
+// The session journal: every change a command makes to the list goes, as one record, into
+// "<list file>.journal-XXXXXX" beside the gift list file and is on disk before the command
+// returns; a successful save of the list removes it. A copy that ends without saving (killed,
+// its X server gone) leaves its journal behind, and the next start replays it over the list
+// it loads, when that list comes from the very text the journal was written over.
+//
+// The file: a header naming the list file's state that the records apply to, then records,
+// each a length, a checksum and the bytes. Every running copy writes its own journal and holds
+// an exclusive flock on it; no other copy touches a locked journal.
+#include "persist/file/TFileReplacement.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The state of the gift list file that a list in memory started from: no file, a file that
+// could not be read at all, or the text read (its size and checksum, and whether the load
+// took all of it without failure). The same text gives the same list, so a journal applies
+// exactly when its state has the same text as the file just loaded. The identity (device,
+// inode, modification time) and the file's name are kept beside it, to say which file it was.
+struct TListFileState {
+    enum class TKind : unsigned char { Absent = 0, Unread = 1, Read = 2, Nothing = 3 };
+
+    TKind Kind = TKind::Absent;
+    bool Loaded = false;
+    std::uint64_t Size = 0;
+    std::uint32_t Checksum = 0;
+    TFileIdentity Identity;
+
+    // The state that no file has: for a list that came about in a way no load repeats.
+    static TListFileState None() {
+        TListFileState none;
+        none.Kind = TKind::Nothing;
+        return none;
+    }
+    // Whether a list loaded from other is the list loaded from this.
+    bool SameText(const TListFileState& other) const;
+};
+
+// ---- the format, pure ----
+
+// The header's length before the list file's name, and the most a name may take.
+inline constexpr std::size_t kJournalHeaderFixed = 56;
+inline constexpr std::size_t kMaxJournalName = 4096;
+// No record is longer: a longer length is damage, not a record.
+inline constexpr std::uint32_t kMaxJournalRecord = 64u << 20;
+
+// The header over a state and the list file's name (without its folder).
+std::string EncodeJournalHeader(const TListFileState& base, std::string_view listName);
+// One record of list edits (ListEdits.h), framed.
+std::string EncodeEditsRecord(std::string_view edits);
+// The record that a save appends before it puts its text in place: the text's state.
+std::string EncodeSavedRecord(const TListFileState& written);
+
+struct TJournalContent {
+    enum class THeader { Whole, Torn, Foreign };
+    // Whole: read. Torn: the bytes end inside a header (a copy killed while it made the
+    // journal, before any record was on disk). Foreign: not a journal this program wrote.
+    THeader Header = THeader::Foreign;
+    TListFileState Base;
+    std::string ListName;
+    // The bytes of each record of edits, in order, as views of the journal's bytes.
+    std::vector<std::string_view> Edits;
+    // The state the last record names, when the last record is a save's.
+    std::optional<TListFileState> SavedAs;
+    // The bytes up to the end of the last whole record; what follows is torn or damaged.
+    std::size_t WholeLength = 0;
+};
+
+// Reads a journal's bytes: the header, then records up to the first that is cut short, too
+// long or fails its checksum.
+TJournalContent ParseJournal(std::string_view bytes);
+
+// ---- the files ----
+
+// What the start found beside the list.
+struct TJournalRecovery {
+    // The journal brought back, held by this copy, which goes on writing it; and its records
+    // of edits, to be replayed in order. Empty when none applies.
+    std::string Adopted;
+    std::string Bytes;
+    std::vector<std::string_view> Edits;
+    // Journals that do not apply to the list just loaded, kept as "<list file>.journal.bak"
+    // (".bak2", ...): their paths.
+    std::vector<std::string> Kept;
+};
+
+class TSessionJournal {
+public:
+    // listPath: the gift list file's path; the journals live beside it.
+    explicit TSessionJournal(std::string listPath);
+    ~TSessionJournal();
+    TSessionJournal(const TSessionJournal&) = delete;
+    TSessionJournal& operator=(const TSessionJournal&) = delete;
+
+    // At start, once the list has been loaded from a file in the state `loaded`: looks at
+    // every journal beside the list that no running copy holds. A journal without records,
+    // or one whose last record is a save of the text now in the file, is removed; one over
+    // the same text is brought back (of several, the one written last); every other is kept.
+    // Records from now on apply to `loaded`.
+    TJournalRecovery Recover(const TListFileState& loaded);
+
+    // Records from now on apply to a list in this state.
+    void SetBase(const TListFileState& base) { m_base = base; }
+
+    // Appends one record of edits and flushes it to disk, making the journal first when
+    // there is none. A record that cannot be written stays, with any before it, and goes
+    // first the next time; false while that is so.
+    bool AppendEdits(std::string_view edits);
+    // The journal's path, or the path one would have when none is made yet.
+    std::string Path() const;
+
+    // Keeps the journal this copy holds as a ".bak" (a replay found it did not fit) and
+    // gives the kept path; records from now on go into a new journal.
+    std::string KeepCurrent();
+
+    // Before a save puts its text in place: notes that text's state in the journal, so that
+    // a copy killed between the two steps leaves a journal that the next start recognises as
+    // saved. Best effort.
+    void SaveStarting(const TListFileState& written);
+    // After a successful save: removes this copy's journal; records from now on apply to
+    // `written`, in a new journal.
+    void Saved(const TListFileState& written);
+
+private:
+    bool Create();
+    bool WriteOut();
+    void Close();
+
+    std::string m_listPath;
+    TListFileState m_base;
+    int m_fd = -1;            // the journal, locked
+    std::string m_path;       // its path, empty while there is none
+    std::uint64_t m_end = 0;  // the length of its whole records
+    bool m_nameOnDisk = false; // its folder flushed since it was made
+    std::string m_unwritten;  // framed records that could not be written yet
+};

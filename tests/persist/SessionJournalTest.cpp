@@ -1,0 +1,483 @@
+#include "persist/file/SessionJournal.h"
+
+#include "base/Crc32c.h"
+#include "base/Failures.h"
+#include "components/Form1Tree.h"
+#include "components/TGift.h"
+#include "persist/file/GiftListFile.h"
+#include "support/DesignedListText.h"
+#include "support/HeldLock.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TListFileState ReadState(std::uint64_t size, std::uint32_t checksum) {
+    TListFileState state;
+    state.Kind = TListFileState::TKind::Read;
+    state.Loaded = true;
+    state.Size = size;
+    state.Checksum = checksum;
+    return state;
+}
+
+const TListFileState kBase = ReadState(1234, 0xCAFEF00Du);
+const TListFileState kOther = ReadState(1234, 0xCAFEF00Eu);
+
+std::vector<std::string> Strings(const std::vector<std::string_view>& views) {
+    return {views.begin(), views.end()};
+}
+
+// The journals and kept journals in a folder, by name.
+std::vector<std::string> JournalFiles(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".journal") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct TFolder {
+    TTempDir dir;
+    std::string list = (dir / "Geschenke.wkx").string();
+
+    // The one journal of the folder (not a kept one).
+    fs::path Journal() const {
+        for (const std::string& name : JournalFiles(dir.Path()))
+            if (name.starts_with("Geschenke.wkx.journal-"))
+                return dir / name;
+        return {};
+    }
+};
+
+// ---- the format ----
+
+TEST(SessionJournalFormatTest, HeaderAndRecordsReadBack) {
+    TListFileState base = kBase;
+    base.Identity.Present = true;
+    base.Identity.Device = 0x0102030405060708;
+    base.Identity.Inode = 77;
+    base.Identity.Modified = {1700000000, 123456789};
+    const std::string bytes = EncodeJournalHeader(base, "Geschenke.wkx") + EncodeEditsRecord("eins") +
+                              EncodeEditsRecord(std::string("z\0wei", 5)) + EncodeSavedRecord(kOther);
+    const TJournalContent content = ParseJournal(bytes);
+    ASSERT_EQ(content.Header, TJournalContent::THeader::Whole);
+    EXPECT_EQ(content.ListName, "Geschenke.wkx");
+    EXPECT_TRUE(content.Base.SameText(kBase));
+    EXPECT_EQ(content.Base.Identity, base.Identity);
+    EXPECT_EQ(Strings(content.Edits), (std::vector<std::string>{"eins", std::string("z\0wei", 5)}));
+    ASSERT_TRUE(content.SavedAs.has_value());
+    EXPECT_TRUE(content.SavedAs->SameText(kOther));
+    EXPECT_EQ(content.WholeLength, bytes.size());
+}
+
+TEST(SessionJournalFormatTest, ASaveFollowedByEditsIsNoSave) {
+    const std::string bytes = EncodeJournalHeader(kBase, "G") + EncodeSavedRecord(kOther) +
+                              EncodeEditsRecord("nachher");
+    const TJournalContent content = ParseJournal(bytes);
+    EXPECT_FALSE(content.SavedAs.has_value());
+    EXPECT_EQ(Strings(content.Edits), std::vector<std::string>{"nachher"});
+}
+
+// A crash during an append leaves the last record cut short at any byte: it is ignored,
+// and every record before it is read.
+TEST(SessionJournalFormatTest, ATornLastRecordIsIgnoredAtEveryCut) {
+    const std::string header = EncodeJournalHeader(kBase, "Geschenke.wkx");
+    const std::string first = EncodeEditsRecord("das erste Geschenk");
+    const std::string second = EncodeEditsRecord("das zweite");
+    const std::string whole = header + first + second;
+    for (std::size_t cut = header.size(); cut <= whole.size(); ++cut) {
+        const TJournalContent content = ParseJournal(whole.substr(0, cut));
+        ASSERT_EQ(content.Header, TJournalContent::THeader::Whole) << cut;
+        const std::size_t expected = cut == whole.size() ? 2 : cut >= header.size() + first.size() ? 1 : 0;
+        EXPECT_EQ(content.Edits.size(), expected) << "cut at " << cut;
+        EXPECT_EQ(content.WholeLength, header.size() + (expected >= 1 ? first.size() : 0) +
+                                           (expected == 2 ? second.size() : 0));
+    }
+}
+
+TEST(SessionJournalFormatTest, ADamagedRecordEndsTheRecords) {
+    const std::string header = EncodeJournalHeader(kBase, "Geschenke.wkx");
+    const std::string first = EncodeEditsRecord("eins");
+    const std::string second = EncodeEditsRecord("zwei");
+    const std::string third = EncodeEditsRecord("drei");
+    const std::string whole = header + first + second + third;
+    for (std::size_t at = header.size() + first.size(); at < header.size() + first.size() + second.size(); ++at) {
+        std::string damaged = whole;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+        const TJournalContent content = ParseJournal(damaged);
+        EXPECT_EQ(Strings(content.Edits), std::vector<std::string>{"eins"}) << "damage at " << at;
+    }
+}
+
+TEST(SessionJournalFormatTest, HeadersCutShortDamagedOrForeign) {
+    const std::string header = EncodeJournalHeader(kBase, "Geschenke.wkx");
+    for (std::size_t cut = 0; cut < header.size(); ++cut)
+        EXPECT_EQ(ParseJournal(header.substr(0, cut)).Header, TJournalContent::THeader::Torn) << cut;
+    std::string damaged = header;
+    damaged[20] = static_cast<char>(damaged[20] ^ 1);
+    EXPECT_EQ(ParseJournal(damaged).Header, TJournalContent::THeader::Foreign);
+    EXPECT_EQ(ParseJournal("WKJOURN2" + header.substr(8)).Header, TJournalContent::THeader::Foreign);
+    EXPECT_EQ(ParseJournal("object ListView1").Header, TJournalContent::THeader::Foreign);
+}
+
+TEST(SessionJournalFormatTest, TheSameTextIsWhatCounts) {
+    TListFileState moved = kBase;
+    moved.Identity.Present = true;
+    moved.Identity.Inode = 99;
+    EXPECT_TRUE(kBase.SameText(moved));
+    EXPECT_FALSE(kBase.SameText(kOther));
+    TListFileState failed = kBase;
+    failed.Loaded = false;
+    EXPECT_FALSE(kBase.SameText(failed));
+    TListFileState longer = kBase;
+    longer.Size += 1;
+    EXPECT_FALSE(kBase.SameText(longer));
+    EXPECT_TRUE(TListFileState{}.SameText(TListFileState{}));
+    TListFileState unread;
+    unread.Kind = TListFileState::TKind::Unread;
+    EXPECT_TRUE(unread.SameText(unread));
+    EXPECT_FALSE(unread.SameText(TListFileState{}));
+    EXPECT_FALSE(TListFileState::None().SameText(TListFileState::None()));
+}
+
+// ---- the files ----
+
+TEST(SessionJournalTest, NothingIsWrittenBeforeTheFirstRecord) {
+    TFolder f;
+    {
+        TSessionJournal journal(f.list);
+        EXPECT_TRUE(journal.Recover(kBase).Edits.empty());
+    }
+    EXPECT_TRUE(JournalFiles(f.dir.Path()).empty());
+}
+
+TEST(SessionJournalTest, AJournalLeftBehindIsBroughtBackAndWrittenOn) {
+    TFolder f;
+    std::string path;
+    {
+        TSessionJournal journal(f.list);
+        journal.Recover(kBase);
+        ASSERT_TRUE(journal.AppendEdits("eins"));
+        ASSERT_TRUE(journal.AppendEdits("zwei"));
+        path = journal.Path();
+        EXPECT_EQ(f.Journal().string(), path);
+    } // killed: the journal stays
+    {
+        TSessionJournal journal(f.list);
+        const TJournalRecovery recovery = journal.Recover(kBase);
+        EXPECT_EQ(Strings(recovery.Edits), (std::vector<std::string>{"eins", "zwei"}));
+        EXPECT_EQ(recovery.Adopted, path);
+        EXPECT_TRUE(recovery.Kept.empty());
+        ASSERT_TRUE(journal.AppendEdits("drei"));
+        EXPECT_EQ(journal.Path(), path);
+    }
+    TSessionJournal journal(f.list);
+    EXPECT_EQ(Strings(journal.Recover(kBase).Edits), (std::vector<std::string>{"eins", "zwei", "drei"}));
+    EXPECT_EQ(JournalFiles(f.dir.Path()).size(), 1u);
+}
+
+TEST(SessionJournalTest, AJournalOverAnotherTextIsKeptByTheBakRule) {
+    TFolder f;
+    {
+        TSessionJournal first(f.list), second(f.list);
+        first.Recover(kBase);
+        second.Recover(kBase);
+        ASSERT_TRUE(first.AppendEdits("eins"));
+        ASSERT_TRUE(second.AppendEdits("zwei"));
+    }
+    // Two journals over kBase, the file now holds another text: both are kept.
+    TSessionJournal journal(f.list);
+    const TJournalRecovery recovery = journal.Recover(kOther);
+    EXPECT_TRUE(recovery.Edits.empty());
+    std::vector<std::string> kept = recovery.Kept;
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{f.list + ".journal.bak", f.list + ".journal.bak2"}));
+    EXPECT_EQ(JournalFiles(f.dir.Path()),
+              (std::vector<std::string>{"Geschenke.wkx.journal.bak", "Geschenke.wkx.journal.bak2"}));
+    // A kept journal is not looked at again.
+    EXPECT_TRUE(TSessionJournal(f.list).Recover(kBase).Edits.empty());
+    EXPECT_EQ(ParseJournal(ReadFileBytes(kept[0])).Edits.size(), 1u);
+    EXPECT_EQ(ParseJournal(ReadFileBytes(kept[1])).Edits.size(), 1u);
+}
+
+TEST(SessionJournalTest, OfTwoJournalsOverTheSameTextTheLastWrittenIsBroughtBack) {
+    TFolder f;
+    std::string earlier, later;
+    {
+        TSessionJournal first(f.list), second(f.list);
+        first.Recover(kBase);
+        second.Recover(kBase);
+        ASSERT_TRUE(first.AppendEdits("frueher"));
+        ASSERT_TRUE(second.AppendEdits("spaeter"));
+        earlier = first.Path();
+        later = second.Path();
+    }
+    fs::last_write_time(earlier, fs::last_write_time(later) - std::chrono::seconds(10));
+    TSessionJournal journal(f.list);
+    const TJournalRecovery recovery = journal.Recover(kBase);
+    EXPECT_EQ(Strings(recovery.Edits), std::vector<std::string>{"spaeter"});
+    EXPECT_EQ(recovery.Adopted, later);
+    EXPECT_EQ(recovery.Kept, std::vector<std::string>{f.list + ".journal.bak"});
+    EXPECT_EQ(Strings(ParseJournal(ReadFileBytes(f.list + ".journal.bak")).Edits),
+              std::vector<std::string>{"frueher"});
+}
+
+TEST(SessionJournalTest, AJournalARunningCopyHoldsIsLeftAlone) {
+    TFolder f;
+    {
+        TSessionJournal journal(f.list);
+        journal.Recover(kBase);
+        ASSERT_TRUE(journal.AppendEdits("eins"));
+    }
+    const fs::path path = f.Journal();
+    {
+        THeldLock held(path);
+        TSessionJournal journal(f.list);
+        const TJournalRecovery recovery = journal.Recover(kBase);
+        EXPECT_TRUE(recovery.Edits.empty());
+        EXPECT_TRUE(recovery.Kept.empty());
+        TSessionJournal other(f.list);
+        EXPECT_TRUE(other.Recover(kOther).Kept.empty());
+        EXPECT_TRUE(fs::exists(path));
+    }
+    EXPECT_EQ(TSessionJournal(f.list).Recover(kBase).Edits.size(), 1u);
+}
+
+TEST(SessionJournalTest, TwoRunningCopiesWriteTwoJournals) {
+    TFolder f;
+    TSessionJournal first(f.list), second(f.list);
+    first.Recover(kBase);
+    second.Recover(kBase);
+    ASSERT_TRUE(first.AppendEdits("a"));
+    ASSERT_TRUE(second.AppendEdits("b"));
+    EXPECT_NE(first.Path(), second.Path());
+    EXPECT_EQ(JournalFiles(f.dir.Path()).size(), 2u);
+    // A third copy starting meanwhile touches neither.
+    TSessionJournal third(f.list);
+    const TJournalRecovery recovery = third.Recover(kBase);
+    EXPECT_TRUE(recovery.Edits.empty());
+    EXPECT_TRUE(recovery.Kept.empty());
+}
+
+TEST(SessionJournalTest, JournalsWithNothingToBringBackAreRemoved) {
+    TFolder f;
+    const std::string header = EncodeJournalHeader(kBase, "Geschenke.wkx");
+    WriteFileBytes(f.list + ".journal-aaaaaa", header);                          // no record
+    WriteFileBytes(f.list + ".journal-bbbbbb", header.substr(0, 30));            // made, then killed
+    WriteFileBytes(f.list + ".journal-cccccc", "");                              // the same
+    WriteFileBytes(f.list + ".journal-dddddd", header + EncodeEditsRecord("x").substr(0, 9)); // torn
+    TSessionJournal journal(f.list);
+    const TJournalRecovery recovery = journal.Recover(kOther);
+    EXPECT_TRUE(recovery.Kept.empty());
+    EXPECT_TRUE(JournalFiles(f.dir.Path()).empty());
+}
+
+TEST(SessionJournalTest, AForeignFileIsKeptAndOtherNamesAreNotLookedAt) {
+    TFolder f;
+    WriteFileBytes(f.list + ".journal-eeeeee", "object ListView1");
+    WriteFileBytes(f.list + ".journal-zu-lang", "x");
+    WriteFileBytes(f.list + ".journal-", "x");
+    TSessionJournal journal(f.list);
+    EXPECT_EQ(journal.Recover(kBase).Kept, std::vector<std::string>{f.list + ".journal.bak"});
+    EXPECT_EQ(JournalFiles(f.dir.Path()),
+              (std::vector<std::string>{"Geschenke.wkx.journal-", "Geschenke.wkx.journal-zu-lang",
+                                        "Geschenke.wkx.journal.bak"}));
+}
+
+TEST(SessionJournalTest, ATornEndIsCutOffBeforeTheJournalIsWrittenOn) {
+    TFolder f;
+    {
+        TSessionJournal journal(f.list);
+        journal.Recover(kBase);
+        ASSERT_TRUE(journal.AppendEdits("eins"));
+    }
+    const fs::path path = f.Journal();
+    const std::string whole = ReadFileBytes(path);
+    WriteFileBytes(path, whole + EncodeEditsRecord("halb").substr(0, 10));
+    {
+        TSessionJournal journal(f.list);
+        EXPECT_EQ(Strings(journal.Recover(kBase).Edits), std::vector<std::string>{"eins"});
+        EXPECT_EQ(ReadFileBytes(path), whole);
+        ASSERT_TRUE(journal.AppendEdits("zwei"));
+    }
+    EXPECT_EQ(Strings(TSessionJournal(f.list).Recover(kBase).Edits),
+              (std::vector<std::string>{"eins", "zwei"}));
+}
+
+TEST(SessionJournalTest, ASaveRemovesTheJournalAndTheNextRecordStartsANewOne) {
+    TFolder f;
+    TSessionJournal journal(f.list);
+    journal.Recover(kBase);
+    ASSERT_TRUE(journal.AppendEdits("eins"));
+    const std::string first = journal.Path();
+    journal.SaveStarting(kOther);
+    journal.Saved(kOther);
+    EXPECT_TRUE(JournalFiles(f.dir.Path()).empty());
+    ASSERT_TRUE(journal.AppendEdits("zwei"));
+    const TJournalContent content = ParseJournal(ReadFileBytes(journal.Path()));
+    EXPECT_TRUE(content.Base.SameText(kOther));
+    EXPECT_EQ(Strings(content.Edits), std::vector<std::string>{"zwei"});
+}
+
+// Killed between putting the saved text in place and removing the journal: the journal's
+// last record names the text in the file, and the next start removes it without a word.
+TEST(SessionJournalTest, AJournalWhoseSaveIsInTheFileIsRemoved) {
+    TFolder f;
+    {
+        TSessionJournal journal(f.list);
+        journal.Recover(kBase);
+        ASSERT_TRUE(journal.AppendEdits("eins"));
+        journal.SaveStarting(kOther);
+    }
+    {
+        // The save did not get its text in place: the journal applies as before.
+        TSessionJournal journal(f.list);
+        EXPECT_EQ(Strings(journal.Recover(kBase).Edits), std::vector<std::string>{"eins"});
+        journal.SaveStarting(kOther);
+    }
+    TSessionJournal journal(f.list);
+    const TJournalRecovery recovery = journal.Recover(kOther);
+    EXPECT_TRUE(recovery.Edits.empty());
+    EXPECT_TRUE(recovery.Kept.empty());
+    EXPECT_TRUE(JournalFiles(f.dir.Path()).empty());
+}
+
+// A journal that cannot be made keeps its records and writes them all once it can.
+TEST(SessionJournalTest, RecordsThatCannotBeWrittenGoOutWithTheNext) {
+    TFolder f;
+    const fs::path folder = f.dir / "spaeter";
+    const std::string list = (folder / "Geschenke.wkx").string();
+    TSessionJournal journal(list);
+    journal.Recover(TListFileState{});
+    EXPECT_FALSE(journal.AppendEdits("eins"));
+    EXPECT_FALSE(journal.AppendEdits("zwei"));
+    EXPECT_EQ(journal.Path(), list + ".journal-\xE2\x80\xA6");
+    fs::create_directory(folder);
+    EXPECT_TRUE(journal.AppendEdits("drei"));
+    EXPECT_EQ(Strings(ParseJournal(ReadFileBytes(journal.Path())).Edits),
+              (std::vector<std::string>{"eins", "zwei", "drei"}));
+}
+
+// A write that fails half-way (here: the file-size limit) leaves whole records only, and the
+// record goes out with the next one.
+TEST(SessionJournalTest, AWriteFailingHalfWayLeavesWholeRecords) {
+    TFolder f;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        TSessionJournal journal(f.list);
+        journal.Recover(kBase);
+        if (!journal.AppendEdits("eins"))
+            _exit(1);
+        const off_t size = static_cast<off_t>(fs::file_size(journal.Path()));
+        rlimit limit{static_cast<rlim_t>(size + 20), static_cast<rlim_t>(size + 20)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        if (journal.AppendEdits(std::string(100, 'x')))
+            _exit(3);
+        if (fs::file_size(journal.Path()) != static_cast<std::uintmax_t>(size))
+            _exit(4);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Strings(ParseJournal(ReadFileBytes(f.Journal())).Edits), std::vector<std::string>{"eins"});
+}
+
+TEST(SessionJournalTest, KeepCurrentKeepsTheJournalAndStartsOneThatAppliesToNothing) {
+    TFolder f;
+    TSessionJournal journal(f.list);
+    journal.Recover(kBase);
+    ASSERT_TRUE(journal.AppendEdits("eins"));
+    EXPECT_EQ(journal.KeepCurrent(), f.list + ".journal.bak");
+    ASSERT_TRUE(journal.AppendEdits("zwei"));
+    EXPECT_EQ(ParseJournal(ReadFileBytes(journal.Path())).Base.Kind, TListFileState::TKind::Nothing);
+}
+
+// ---- the gift list file's state ----
+
+struct TListFolder {
+    TTempDir dir;
+    std::string folder = dir.Path().string() + "/";
+    fs::path path = dir / "Geschenke.wkx";
+};
+
+TEST(GiftListFileStateTest, TheLoadNamesTheTextItRead) {
+    TListFolder f;
+    TForm1Tree tree;
+    TGiftListFile file([&] { return f.folder; });
+    EXPECT_FALSE(file.LoadGiftList(tree.ListView1));
+    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Absent);
+
+    const std::string text = std::string(kDesignedListText) + "Rest";
+    WriteFileBytes(f.path, text);
+    EXPECT_TRUE(file.LoadGiftList(tree.ListView1));
+    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Read);
+    EXPECT_TRUE(file.State().Loaded);
+    EXPECT_EQ(file.State().Size, text.size());
+    EXPECT_EQ(file.State().Checksum, Crc32c(0, text));
+    EXPECT_TRUE(file.State().Identity.Present);
+
+    WriteFileBytes(f.path, "object kaputt");
+    EXPECT_THROW(file.LoadGiftList(tree.ListView1), Exception);
+    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Read);
+    EXPECT_FALSE(file.State().Loaded);
+    EXPECT_EQ(file.State().Checksum, Crc32c(0, "object kaputt"));
+
+    THeldLock held(f.path);
+    EXPECT_THROW(file.LoadGiftList(tree.ListView1), EFOpenError);
+    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Unread);
+}
+
+TEST(GiftListFileStateTest, ASaveNamesItsTextAndRemovesTheJournal) {
+    TListFolder f;
+    TForm1Tree tree;
+    AppendGift(tree.ListView1, {"Buch", "Anna", "Ja", "", "", "12,50"});
+    TGiftListFile file([&] { return f.folder; });
+    file.LoadGiftList(tree.ListView1);
+    file.Journal().Recover(file.State());
+    ASSERT_TRUE(file.Journal().AppendEdits("eins"));
+    file.SaveGiftList(tree.ListView1);
+    EXPECT_TRUE(JournalFiles(f.dir.Path()).empty());
+    const std::string text = ReadFileBytes(f.path);
+    EXPECT_EQ(file.State().Size, text.size());
+    EXPECT_EQ(file.State().Checksum, Crc32c(0, text));
+    TListFileState saved = file.State();
+
+    TForm1Tree again;
+    TGiftListFile reader([&] { return f.folder; });
+    reader.LoadGiftList(again.ListView1);
+    EXPECT_TRUE(reader.State().SameText(saved));
+    EXPECT_EQ(reader.State().Identity, saved.Identity);
+}
+
+TEST(GiftListFileStateTest, TheFilesASaveKeptAreToldOnce) {
+    TListFolder f;
+    TForm1Tree tree;
+    TGiftListFile file([&] { return f.folder; });
+    file.LoadGiftList(tree.ListView1);
+    WriteFileBytes(f.path, "von anderswo");
+    file.SaveGiftList(tree.ListView1);
+    EXPECT_EQ(file.TakeKeptFiles(), std::vector<std::string>{f.path.string() + ".bak"});
+    EXPECT_TRUE(file.TakeKeptFiles().empty());
+    file.SaveGiftList(tree.ListView1);
+    EXPECT_TRUE(file.TakeKeptFiles().empty());
+}
+
+} // namespace
