@@ -16,9 +16,16 @@ const TSystemCalls kReal{
         return ::pread(fd, buffer, count, offset);
     },
     [](int fd, const void* buffer, size_t count) { return ::write(fd, buffer, count); },
+    [](int fd, const void* buffer, size_t count, off_t offset) {
+        return ::pwrite(fd, buffer, count, offset);
+    },
+    [](int fd, off_t length) { return ::ftruncate(fd, length); },
     [](int fd) { return ::fsync(fd); },
     [](int fd) { return ::fdatasync(fd); },
     [](const char* from, const char* to) { return ::rename(from, to); },
+    [](const char* from, const char* to) {
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    },
     [](const char* from, const char* to) {
         return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW);
     },
@@ -63,6 +70,12 @@ ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) {
 ssize_t Write(int fd, const void* buffer, size_t count) {
     return Retried([&] { return g_calls.Write(fd, buffer, count); });
 }
+ssize_t WriteAt(int fd, const void* buffer, size_t count, off_t offset) {
+    return Retried([&] { return g_calls.WriteAt(fd, buffer, count, offset); });
+}
+int Truncate(int fd, off_t length) {
+    return Retried([&] { return g_calls.Truncate(fd, length); });
+}
 int Fsync(int fd) {
     return Retried([&] { return g_calls.Fsync(fd); });
 }
@@ -71,6 +84,9 @@ int Fdatasync(int fd) {
 }
 int Rename(const char* from, const char* to) {
     return Retried([&] { return g_calls.Rename(from, to); });
+}
+int RenameNoReplace(const char* from, const char* to) {
+    return Retried([&] { return g_calls.RenameNoReplace(from, to); });
 }
 int Link(const char* from, const char* to) {
     return Retried([&] { return g_calls.Link(from, to); });

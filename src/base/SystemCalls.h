@@ -17,9 +17,13 @@ struct TSystemCalls {
     ssize_t (*Read)(int fd, void* buffer, size_t count);
     ssize_t (*ReadAt)(int fd, void* buffer, size_t count, off_t offset);
     ssize_t (*Write)(int fd, const void* buffer, size_t count);
+    ssize_t (*WriteAt)(int fd, const void* buffer, size_t count, off_t offset);
+    int (*Truncate)(int fd, off_t length);
     int (*Fsync)(int fd);
     int (*Fdatasync)(int fd);
     int (*Rename)(const char* from, const char* to);
+    // renameat2 with RENAME_NOREPLACE: fails with EEXIST where `to` exists.
+    int (*RenameNoReplace)(const char* from, const char* to);
     // linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW): from may be a
     // /proc/self/fd/N name.
     int (*Link)(const char* from, const char* to);
@@ -38,9 +42,12 @@ int MakeTemporary(char* pattern, int flags);
 ssize_t Read(int fd, void* buffer, size_t count);
 ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset);
 ssize_t Write(int fd, const void* buffer, size_t count);
+ssize_t WriteAt(int fd, const void* buffer, size_t count, off_t offset);
+int Truncate(int fd, off_t length);
 int Fsync(int fd);
 int Fdatasync(int fd);
 int Rename(const char* from, const char* to);
+int RenameNoReplace(const char* from, const char* to);
 int Link(const char* from, const char* to);
 int Unlink(const char* path);
 int Flock(int fd, int operation);

@@ -3,6 +3,7 @@
 // with the message of what failed; a call whose failure the save can do without (flushing
 // the folder after the rename, a link where a copy does as well) leaves the new file.
 #include "persist/file/GiftListFile.h"
+#include "persist/file/SessionJournal.h"
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
@@ -164,6 +165,54 @@ TEST(FileCallFailures, ALoadFailingAtAnyCallReportsItAndTheNextSaveKeepsTheFile)
         EXPECT_TRUE(ReadFileBytes(dir / "Geschenke.wkx.bak") == text);
         fs::remove(dir / "Geschenke.wkx.bak");
         WriteFileBytes(path, text);
+    }
+}
+
+
+// A journal append with any one call failing: the append says so (or, for a call it can do
+// without, succeeds), and the next append writes what was missing first, so the journal
+// holds every record once, in order, whatever failed. Both the append that makes the journal
+// and one that adds to it.
+TEST(FileCallFailures, AJournalAppendFailingAtAnyCallLosesNoRecordAndDoublesNone) {
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "appending to a journal" : "making the journal");
+        const auto prepare = [&](TSessionJournal& journal) {
+            if (existing) {
+                ASSERT_TRUE(journal.AppendEdits("eins"));
+            }
+        };
+        int calls = 0;
+        {
+            TTempDir dir;
+            TSessionJournal journal((dir / "Geschenke.wkx").string());
+            prepare(journal);
+            calls = CountCalls([&] { journal.AppendEdits("zwei"); });
+        }
+        ASSERT_GE(calls, existing ? 2 : 4);
+
+        for (int n = 1; n <= calls; ++n) {
+            TTempDir dir;
+            TSessionJournal journal((dir / "Geschenke.wkx").string());
+            prepare(journal);
+            std::string failed;
+            {
+                TFailingCalls failing(n);
+                journal.AppendEdits("zwei");
+                failed = failing.Failed();
+            }
+            SCOPED_TRACE("call " + std::to_string(n) + " " + failed);
+            ASSERT_FALSE(failed.empty());
+            ASSERT_TRUE(journal.AppendEdits("drei"));
+
+            const TJournalContent content = ParseJournal(ReadFileBytes(journal.Path()));
+            ASSERT_EQ(content.Header, TJournalContent::THeader::Whole);
+            std::vector<std::string> records(content.Edits.begin(), content.Edits.end());
+            std::vector<std::string> expected{"zwei", "drei"};
+            if (existing)
+                expected.insert(expected.begin(), "eins");
+            EXPECT_EQ(records, expected);
+            EXPECT_EQ(content.WholeLength, ReadFileBytes(journal.Path()).size());
+        }
     }
 }
 

@@ -46,10 +46,19 @@ TFailingCalls::TFailingCalls(int failAt) {
     calls.Write = [](int fd, const void* buffer, size_t count) -> ssize_t {
         return FailsNow("write") ? -1 : Real().Write(fd, buffer, count);
     };
+    calls.WriteAt = [](int fd, const void* buffer, size_t count, off_t offset) -> ssize_t {
+        return FailsNow("pwrite") ? -1 : Real().WriteAt(fd, buffer, count, offset);
+    };
+    calls.Truncate = [](int fd, off_t length) {
+        return FailsNow("ftruncate") ? -1 : Real().Truncate(fd, length);
+    };
     calls.Fsync = [](int fd) { return FailsNow("fsync") ? -1 : Real().Fsync(fd); };
     calls.Fdatasync = [](int fd) { return FailsNow("fdatasync") ? -1 : Real().Fdatasync(fd); };
     calls.Rename = [](const char* from, const char* to) {
         return FailsNow("rename") ? -1 : Real().Rename(from, to);
+    };
+    calls.RenameNoReplace = [](const char* from, const char* to) {
+        return FailsNow("renameat2") ? -1 : Real().RenameNoReplace(from, to);
     };
     calls.Link = [](const char* from, const char* to) {
         return FailsNow("link") ? -1 : Real().Link(from, to);

@@ -24,7 +24,7 @@ TEST(Arguments, AWrongCallSaysWhatIsWrong) {
         std::string line;
     } cases[] = {
         {{"export", "--format", "xlsx2", "g.wkx"}, "unbekanntes Format 'xlsx2'"},
-        {{"export", "--format"}, "--format erwartet csv oder json"},
+        {{"export", "--format"}, "--format erwartet csv, json oder xlsx"},
         {{"export", "--format", "json", "--separator", ";", "g.wkx"},
          "--separator gilt nur f\xC3\xBCr --format csv"},
         {{"export", "--separator", "ab", "g.wkx"},
@@ -71,8 +71,9 @@ TEST(Arguments, TheUsageAndTheHelpComeFromTheDeclarations) {
         {kText2BinCommand, "text2bin [IN [OUT]]"},
         {kShowCommand, "show [--decimal C] FILE"},
         {kSummaryCommand, "summary [--decimal C] [--by person|shop] [--open] FILE"},
-        {kExportCommand, "export [--format csv|json] [--separator C] [--decimal C] FILE [OUT]"},
-        {kImportCommand, "import [--separator C] [--into FILE] CSV OUT"},
+        {kExportCommand,
+         "export [--format csv|json|xlsx] [--separator C] [--decimal C] FILE [OUT]"},
+        {kImportCommand, "import [--separator C] [--decimal C] [--into FILE] CSV OUT"},
         {kSalvageCommand, "salvage IN OUT"},
     };
     for (const auto& c : cases) {

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kCsv = "Geschenk,F\xC3\xBCr wen,Preis\r\nBuch,Anna,\"12,50\"\r\n";
+constexpr const char* kCsv = "Geschenk,F\xC3\xBCr wen,Preis\r\nBuch,Anna,\"12.50\"\r\n";
 
 // A command whose output goes over one of its inputs. IN stands for the file in the
 // arguments; it holds `input` before.

@@ -3,6 +3,7 @@
 #include "base/Crc32c.h"
 #include "base/FilePaths.h"
 #include "base/LittleEndian.h"
+#include "base/SystemCalls.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,34 +17,24 @@
 
 namespace {
 
-// ---- the journal's system calls, each in one place ----
+// ---- the journal's system calls, through the one table of file system calls ----
 
 int JournalOpen(const std::string& path, int flags) {
-    int fd;
-    do
-        fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    return Sys::Open(path.c_str(), flags | O_CLOEXEC);
 }
 
 int JournalMakeUnique(std::string& pattern) {
-    return ::mkostemp(pattern.data(), O_CLOEXEC);
+    return Sys::MakeTemporary(pattern.data(), O_CLOEXEC);
 }
 
 int JournalLock(int fd) {
-    int result;
-    do
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (result != 0 && errno == EINTR);
-    return result;
+    return Sys::Flock(fd, LOCK_EX | LOCK_NB);
 }
 
 // Reads or writes all `size` bytes at `offset`; false when that fails.
 bool JournalReadAt(int fd, char* bytes, std::size_t size, off_t offset) {
     while (size > 0) {
-        const ssize_t got = ::pread(fd, bytes, size, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = Sys::ReadAt(fd, bytes, size, offset);
         if (got <= 0)
             return false;
         bytes += got;
@@ -55,9 +46,7 @@ bool JournalReadAt(int fd, char* bytes, std::size_t size, off_t offset) {
 
 bool JournalWriteAt(int fd, const char* bytes, std::size_t size, off_t offset) {
     while (size > 0) {
-        const ssize_t put = ::pwrite(fd, bytes, size, offset);
-        if (put < 0 && errno == EINTR)
-            continue;
+        const ssize_t put = Sys::WriteAt(fd, bytes, size, offset);
         if (put <= 0)
             return false;
         bytes += put;
@@ -68,38 +57,30 @@ bool JournalWriteAt(int fd, const char* bytes, std::size_t size, off_t offset) {
 }
 
 int JournalDataSync(int fd) {
-    int result;
-    do
-        result = ::fdatasync(fd);
-    while (result != 0 && errno == EINTR);
-    return result;
+    return Sys::Fdatasync(fd);
 }
 
 int JournalTruncate(int fd, off_t length) {
-    int result;
-    do
-        result = ::ftruncate(fd, length);
-    while (result != 0 && errno == EINTR);
-    return result;
+    return Sys::Truncate(fd, length);
 }
 
 int JournalLink(const std::string& from, const std::string& to) {
-    return ::link(from.c_str(), to.c_str());
+    return Sys::Link(from.c_str(), to.c_str());
 }
 
 int JournalRenameNew(const std::string& from, const std::string& to) {
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    return Sys::RenameNoReplace(from.c_str(), to.c_str());
 }
 
 int JournalUnlink(const std::string& path) {
-    return ::unlink(path.c_str());
+    return Sys::Unlink(path.c_str());
 }
 
 void JournalSyncFolder(const std::string& folder) {
     // Best effort: the name of a new journal on disk, where the file system can say so.
     const int fd = JournalOpen(folder, O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
-        ::fsync(fd);
+        Sys::Fsync(fd);
         ::close(fd);
     }
 }
