@@ -231,7 +231,8 @@ TEST(ListJournalTest, EachGiftCommandIsOneRecord) {
     copy.List.Column(2).UserResized(120);
     copy.List.DeleteItem(0);
     copy.List.ClearItems();
-    const TJournalContent content = ParseJournal(ReadFileBytes(JournalOf(f.dir.Path())));
+    const std::string bytes = ReadFileBytes(JournalOf(f.dir.Path()));
+    const TJournalContent content = ParseJournal(bytes);
     EXPECT_EQ(content.Edits.size(), 6u);
     EXPECT_EQ(content.Base.Kind, TListFileState::TKind::Absent);
 }

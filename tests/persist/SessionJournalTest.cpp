@@ -100,7 +100,8 @@ TEST(SessionJournalFormatTest, ATornLastRecordIsIgnoredAtEveryCut) {
     const std::string second = EncodeEditsRecord("das zweite");
     const std::string whole = header + first + second;
     for (std::size_t cut = header.size(); cut <= whole.size(); ++cut) {
-        const TJournalContent content = ParseJournal(whole.substr(0, cut));
+        const std::string bytes = whole.substr(0, cut);
+        const TJournalContent content = ParseJournal(bytes);
         ASSERT_EQ(content.Header, TJournalContent::THeader::Whole) << cut;
         const std::size_t expected = cut == whole.size() ? 2 : cut >= header.size() + first.size() ? 1 : 0;
         EXPECT_EQ(content.Edits.size(), expected) << "cut at " << cut;
@@ -328,7 +329,8 @@ TEST(SessionJournalTest, ASaveRemovesTheJournalAndTheNextRecordStartsANewOne) {
     journal.Saved(kOther);
     EXPECT_TRUE(JournalFiles(f.dir.Path()).empty());
     ASSERT_TRUE(journal.AppendEdits("zwei"));
-    const TJournalContent content = ParseJournal(ReadFileBytes(journal.Path()));
+    const std::string bytes = ReadFileBytes(journal.Path());
+    const TJournalContent content = ParseJournal(bytes);
     EXPECT_TRUE(content.Base.SameText(kOther));
     EXPECT_EQ(Strings(content.Edits), std::vector<std::string>{"zwei"});
 }
