@@ -204,14 +204,15 @@ TEST(FileCallFailures, AJournalAppendFailingAtAnyCallLosesNoRecordAndDoublesNone
             ASSERT_FALSE(failed.empty());
             ASSERT_TRUE(journal.AppendEdits("drei"));
 
-            const TJournalContent content = ParseJournal(ReadFileBytes(journal.Path()));
+            const std::string bytes = ReadFileBytes(journal.Path());
+            const TJournalContent content = ParseJournal(bytes); // views into bytes
             ASSERT_EQ(content.Header, TJournalContent::THeader::Whole);
             std::vector<std::string> records(content.Edits.begin(), content.Edits.end());
             std::vector<std::string> expected{"zwei", "drei"};
             if (existing)
                 expected.insert(expected.begin(), "eins");
             EXPECT_EQ(records, expected);
-            EXPECT_EQ(content.WholeLength, ReadFileBytes(journal.Path()).size());
+            EXPECT_EQ(content.WholeLength, bytes.size());
         }
     }
 }
