@@ -60,18 +60,6 @@ private:
     std::size_t m_live = 0;
 };
 
-// Ends the list's update however the replay ends.
-class TItemsUpdate {
-public:
-    explicit TItemsUpdate(TListView& list) : m_list(list) { m_list.BeginItemsUpdate(); }
-    ~TItemsUpdate() { m_list.EndItemsUpdate(); }
-    TItemsUpdate(const TItemsUpdate&) = delete;
-    TItemsUpdate& operator=(const TItemsUpdate&) = delete;
-
-private:
-    TListView& m_list;
-};
-
 class TReplay {
 public:
     TReplay(TListView& list, std::size_t appends) : m_list(list), m_appendsLeft(appends) {
@@ -102,10 +90,10 @@ public:
             if (m_appendsLeft == 0)
                 return false;
             --m_appendsLeft;
-            m_list.AppendItem(TItemParts{
-                {edit.Numbers[0], edit.Numbers[1], edit.Numbers[2], edit.Numbers[3]},
-                edit.Texts,
-                edit.Images});
+            m_list.AppendItem(
+                TItemParts{{edit.Numbers[0], edit.Numbers[1], edit.Numbers[2], edit.Numbers[3]},
+                           edit.Texts,
+                           edit.Images});
             m_live.Append();
             return true;
         case TListEditKind::SetCaption:
@@ -201,7 +189,7 @@ bool ReplayListEdits(TListView& list, std::span<const std::string_view> records,
         ++readable;
     }
 
-    TItemsUpdate update(list);
+    TListView::TItemsBatch update(list); // ended however the replay ends
     TReplay replay(list, appends);
     bool fits = readable == records.size();
     for (std::size_t r = 0; r < readable && fits; ++r) {
@@ -225,8 +213,8 @@ std::string JournalNotWrittenText(const std::string& journalPath) {
 }
 
 std::string FilesKeptText(const std::string& listPath, const std::vector<std::string>& kept) {
-    return FormatMessage(kept.size() == 1 ? Msg::FileKept : Msg::FilesKept,
-                         Win1252Path(listPath), PathList(kept));
+    return FormatMessage(kept.size() == 1 ? Msg::FileKept : Msg::FilesKept, Win1252Path(listPath),
+                         PathList(kept));
 }
 
 TListJournal::TListJournal(TGiftListFile& file, TListView& list) : m_file(file), m_list(list) {}

@@ -31,17 +31,6 @@ unsigned char* StoreText(unsigned char* at, std::string_view text) {
     return std::copy_n(reinterpret_cast<const unsigned char*>(text.data()), length, at);
 }
 
-// Keeps the list in one batch: the view hears a single reset, also after a failure.
-class TItemsBatch {
-public:
-    explicit TItemsBatch(TListView& list) : m_list(list) { m_list.BeginItemsUpdate(); }
-    ~TItemsBatch() { m_list.EndItemsUpdate(); }
-    TItemsBatch(const TItemsBatch&) = delete;
-    TItemsBatch& operator=(const TItemsBatch&) = delete;
-
-private:
-    TListView& m_list;
-};
 } // namespace
 
 void TListItems::DeclareExtraProperties(TPropertyFiler& filer) {
@@ -108,7 +97,7 @@ void TListItems::WriteItemBlock(TStream& out) const {
 }
 
 void TListItems::ReadItemBlock(TStream& in) {
-    TItemsBatch batch(m_owner);
+    TListView::TItemsBatch batch(m_owner);
     m_owner.ClearItems();
 
     // Where the stream holds the block in memory, it is read in place.
@@ -160,7 +149,7 @@ void TListItems::ReadItemBlock(TStream& in) {
 void TListItems::Assign(const TListItems& other) {
     if (&other == this)
         return;
-    TItemsBatch batch(m_owner);
+    TListView::TItemsBatch batch(m_owner);
     m_owner.ClearItems();
     for (int i = 0; i < other.m_owner.ItemCount(); ++i)
         m_owner.AppendItem(other.m_owner.Item(i));

@@ -3,8 +3,8 @@
 // itself: there is no other store of gifts. The Qt layer shows it through an observer.
 // As a component it is persisted through its property table (the list's record).
 #include "components/TControl.h"
-#include "components/TItemStore.h"
 #include "components/TIconOptions.h"
+#include "components/TItemStore.h"
 #include "components/TListColumn.h"
 #include "components/TListItems.h"
 #include "persist/file/ListEdits.h"
@@ -128,6 +128,18 @@ public:
     // Many changes at once: the observer hears one reset at the end instead of each change.
     void BeginItemsUpdate();
     void EndItemsUpdate();
+    // Keeps the list in one update for its lifetime: the observer hears a single reset, also
+    // after a failure.
+    class TItemsBatch {
+    public:
+        explicit TItemsBatch(TListView& list) : m_list(list) { m_list.BeginItemsUpdate(); }
+        ~TItemsBatch() { m_list.EndItemsUpdate(); }
+        TItemsBatch(const TItemsBatch&) = delete;
+        TItemsBatch& operator=(const TItemsBatch&) = delete;
+
+    private:
+        TListView& m_list;
+    };
     // The entries as the nested object "Items" of the record.
     TListItems& Items() { return m_listItems; }
 
