@@ -2,10 +2,6 @@
 
 #include "base/Crc32c.h"
 #include "base/Failures.h"
-#include "components/Form1Tree.h"
-#include "components/TGift.h"
-#include "persist/file/GiftListFile.h"
-#include "support/DesignedListText.h"
 #include "support/HeldLock.h"
 #include "support/TempDir.h"
 
@@ -42,12 +38,7 @@ std::vector<std::string> Strings(const std::vector<std::string_view>& views) {
 
 // The journals and kept journals in a folder, by name.
 std::vector<std::string> JournalFiles(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().find(".journal") != std::string::npos)
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return FileNamesContaining(folder, ".journal");
 }
 
 struct TFolder {
@@ -71,8 +62,9 @@ TEST(SessionJournalFormatTest, HeaderAndRecordsReadBack) {
     base.Identity.Device = 0x0102030405060708;
     base.Identity.Inode = 77;
     base.Identity.Modified = {1700000000, 123456789};
-    const std::string bytes = EncodeJournalHeader(base, "Geschenke.wkx") + EncodeEditsRecord("eins") +
-                              EncodeEditsRecord(std::string("z\0wei", 5)) + EncodeSavedRecord(kOther);
+    const std::string bytes =
+        EncodeJournalHeader(base, "Geschenke.wkx") + EncodeEditsRecord("eins") +
+        EncodeEditsRecord(std::string("z\0wei", 5)) + EncodeSavedRecord(kOther);
     const TJournalContent content = ParseJournal(bytes);
     ASSERT_EQ(content.Header, TJournalContent::THeader::Whole);
     EXPECT_EQ(content.ListName, "Geschenke.wkx");
@@ -85,8 +77,8 @@ TEST(SessionJournalFormatTest, HeaderAndRecordsReadBack) {
 }
 
 TEST(SessionJournalFormatTest, ASaveFollowedByEditsIsNoSave) {
-    const std::string bytes = EncodeJournalHeader(kBase, "G") + EncodeSavedRecord(kOther) +
-                              EncodeEditsRecord("nachher");
+    const std::string bytes =
+        EncodeJournalHeader(kBase, "G") + EncodeSavedRecord(kOther) + EncodeEditsRecord("nachher");
     const TJournalContent content = ParseJournal(bytes);
     EXPECT_FALSE(content.SavedAs.has_value());
     EXPECT_EQ(Strings(content.Edits), std::vector<std::string>{"nachher"});
@@ -103,7 +95,9 @@ TEST(SessionJournalFormatTest, ATornLastRecordIsIgnoredAtEveryCut) {
         const std::string bytes = whole.substr(0, cut);
         const TJournalContent content = ParseJournal(bytes);
         ASSERT_EQ(content.Header, TJournalContent::THeader::Whole) << cut;
-        const std::size_t expected = cut == whole.size() ? 2 : cut >= header.size() + first.size() ? 1 : 0;
+        const std::size_t expected = cut == whole.size()                   ? 2
+                                     : cut >= header.size() + first.size() ? 1
+                                                                           : 0;
         EXPECT_EQ(content.Edits.size(), expected) << "cut at " << cut;
         EXPECT_EQ(content.WholeLength, header.size() + (expected >= 1 ? first.size() : 0) +
                                            (expected == 2 ? second.size() : 0));
@@ -116,7 +110,8 @@ TEST(SessionJournalFormatTest, ADamagedRecordEndsTheRecords) {
     const std::string second = EncodeEditsRecord("zwei");
     const std::string third = EncodeEditsRecord("drei");
     const std::string whole = header + first + second + third;
-    for (std::size_t at = header.size() + first.size(); at < header.size() + first.size() + second.size(); ++at) {
+    for (std::size_t at = header.size() + first.size();
+         at < header.size() + first.size() + second.size(); ++at) {
         std::string damaged = whole;
         damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
         const TJournalContent content = ParseJournal(damaged);
@@ -127,11 +122,13 @@ TEST(SessionJournalFormatTest, ADamagedRecordEndsTheRecords) {
 TEST(SessionJournalFormatTest, HeadersCutShortDamagedOrForeign) {
     const std::string header = EncodeJournalHeader(kBase, "Geschenke.wkx");
     for (std::size_t cut = 0; cut < header.size(); ++cut)
-        EXPECT_EQ(ParseJournal(header.substr(0, cut)).Header, TJournalContent::THeader::Torn) << cut;
+        EXPECT_EQ(ParseJournal(header.substr(0, cut)).Header, TJournalContent::THeader::Torn)
+            << cut;
     std::string damaged = header;
     damaged[20] = static_cast<char>(damaged[20] ^ 1);
     EXPECT_EQ(ParseJournal(damaged).Header, TJournalContent::THeader::Foreign);
-    EXPECT_EQ(ParseJournal("WKJOURN2" + header.substr(8)).Header, TJournalContent::THeader::Foreign);
+    EXPECT_EQ(ParseJournal("WKJOURN2" + header.substr(8)).Header,
+              TJournalContent::THeader::Foreign);
     EXPECT_EQ(ParseJournal("object ListView1").Header, TJournalContent::THeader::Foreign);
 }
 
@@ -187,7 +184,8 @@ TEST(SessionJournalTest, AJournalLeftBehindIsBroughtBackAndWrittenOn) {
         EXPECT_EQ(journal.Path(), path);
     }
     TSessionJournal journal(f.list);
-    EXPECT_EQ(Strings(journal.Recover(kBase).Edits), (std::vector<std::string>{"eins", "zwei", "drei"}));
+    EXPECT_EQ(Strings(journal.Recover(kBase).Edits),
+              (std::vector<std::string>{"eins", "zwei", "drei"}));
     EXPECT_EQ(JournalFiles(f.dir.Path()).size(), 1u);
 }
 
@@ -207,8 +205,8 @@ TEST(SessionJournalTest, AJournalOverAnotherTextIsKeptByTheBakRule) {
     std::vector<std::string> kept = recovery.Kept;
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{f.list + ".journal.bak", f.list + ".journal.bak2"}));
-    EXPECT_EQ(JournalFiles(f.dir.Path()),
-              (std::vector<std::string>{"Geschenke.wkx.journal.bak", "Geschenke.wkx.journal.bak2"}));
+    EXPECT_EQ(JournalFiles(f.dir.Path()), (std::vector<std::string>{"Geschenke.wkx.journal.bak",
+                                                                    "Geschenke.wkx.journal.bak2"}));
     // A kept journal is not looked at again.
     EXPECT_TRUE(TSessionJournal(f.list).Recover(kBase).Edits.empty());
     EXPECT_EQ(ParseJournal(ReadFileBytes(kept[0])).Edits.size(), 1u);
@@ -277,10 +275,11 @@ TEST(SessionJournalTest, TwoRunningCopiesWriteTwoJournals) {
 TEST(SessionJournalTest, JournalsWithNothingToBringBackAreRemoved) {
     TFolder f;
     const std::string header = EncodeJournalHeader(kBase, "Geschenke.wkx");
-    WriteFileBytes(f.list + ".journal-aaaaaa", header);                          // no record
-    WriteFileBytes(f.list + ".journal-bbbbbb", header.substr(0, 30));            // made, then killed
-    WriteFileBytes(f.list + ".journal-cccccc", "");                              // the same
-    WriteFileBytes(f.list + ".journal-dddddd", header + EncodeEditsRecord("x").substr(0, 9)); // torn
+    WriteFileBytes(f.list + ".journal-aaaaaa", header);               // no record
+    WriteFileBytes(f.list + ".journal-bbbbbb", header.substr(0, 30)); // made, then killed
+    WriteFileBytes(f.list + ".journal-cccccc", "");                   // the same
+    WriteFileBytes(f.list + ".journal-dddddd",
+                   header + EncodeEditsRecord("x").substr(0, 9)); // torn
     TSessionJournal journal(f.list);
     const TJournalRecovery recovery = journal.Recover(kOther);
     EXPECT_TRUE(recovery.Kept.empty());
@@ -399,7 +398,8 @@ TEST(SessionJournalTest, AWriteFailingHalfWayLeavesWholeRecords) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Strings(ParseJournal(ReadFileBytes(f.Journal())).Edits), std::vector<std::string>{"eins"});
+    EXPECT_EQ(Strings(ParseJournal(ReadFileBytes(f.Journal())).Edits),
+              std::vector<std::string>{"eins"});
 }
 
 TEST(SessionJournalTest, KeepCurrentKeepsTheJournalAndStartsOneThatAppliesToNothing) {
@@ -409,77 +409,8 @@ TEST(SessionJournalTest, KeepCurrentKeepsTheJournalAndStartsOneThatAppliesToNoth
     ASSERT_TRUE(journal.AppendEdits("eins"));
     EXPECT_EQ(journal.KeepCurrent(), f.list + ".journal.bak");
     ASSERT_TRUE(journal.AppendEdits("zwei"));
-    EXPECT_EQ(ParseJournal(ReadFileBytes(journal.Path())).Base.Kind, TListFileState::TKind::Nothing);
-}
-
-// ---- the gift list file's state ----
-
-struct TListFolder {
-    TTempDir dir;
-    std::string folder = dir.Path().string() + "/";
-    fs::path path = dir / "Geschenke.wkx";
-};
-
-TEST(GiftListFileStateTest, TheLoadNamesTheTextItRead) {
-    TListFolder f;
-    TForm1Tree tree;
-    TGiftListFile file([&] { return f.folder; });
-    EXPECT_FALSE(file.LoadGiftList(tree.ListView1));
-    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Absent);
-
-    const std::string text = std::string(kDesignedListText) + "Rest";
-    WriteFileBytes(f.path, text);
-    EXPECT_TRUE(file.LoadGiftList(tree.ListView1));
-    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Read);
-    EXPECT_TRUE(file.State().Loaded);
-    EXPECT_EQ(file.State().Size, text.size());
-    EXPECT_EQ(file.State().Checksum, Crc32c(0, text));
-    EXPECT_TRUE(file.State().Identity.Present);
-
-    WriteFileBytes(f.path, "object kaputt");
-    EXPECT_THROW(file.LoadGiftList(tree.ListView1), Exception);
-    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Read);
-    EXPECT_FALSE(file.State().Loaded);
-    EXPECT_EQ(file.State().Checksum, Crc32c(0, "object kaputt"));
-
-    THeldLock held(f.path);
-    EXPECT_THROW(file.LoadGiftList(tree.ListView1), EFOpenError);
-    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Unread);
-}
-
-TEST(GiftListFileStateTest, ASaveNamesItsTextAndRemovesTheJournal) {
-    TListFolder f;
-    TForm1Tree tree;
-    AppendGift(tree.ListView1, {"Buch", "Anna", "Ja", "", "", "12,50"});
-    TGiftListFile file([&] { return f.folder; });
-    file.LoadGiftList(tree.ListView1);
-    file.Journal().Recover(file.State());
-    ASSERT_TRUE(file.Journal().AppendEdits("eins"));
-    file.SaveGiftList(tree.ListView1);
-    EXPECT_TRUE(JournalFiles(f.dir.Path()).empty());
-    const std::string text = ReadFileBytes(f.path);
-    EXPECT_EQ(file.State().Size, text.size());
-    EXPECT_EQ(file.State().Checksum, Crc32c(0, text));
-    TListFileState saved = file.State();
-
-    TForm1Tree again;
-    TGiftListFile reader([&] { return f.folder; });
-    reader.LoadGiftList(again.ListView1);
-    EXPECT_TRUE(reader.State().SameText(saved));
-    EXPECT_EQ(reader.State().Identity, saved.Identity);
-}
-
-TEST(GiftListFileStateTest, TheFilesASaveKeptAreToldOnce) {
-    TListFolder f;
-    TForm1Tree tree;
-    TGiftListFile file([&] { return f.folder; });
-    file.LoadGiftList(tree.ListView1);
-    WriteFileBytes(f.path, "von anderswo");
-    file.SaveGiftList(tree.ListView1);
-    EXPECT_EQ(file.TakeKeptFiles(), std::vector<std::string>{f.path.string() + ".bak"});
-    EXPECT_TRUE(file.TakeKeptFiles().empty());
-    file.SaveGiftList(tree.ListView1);
-    EXPECT_TRUE(file.TakeKeptFiles().empty());
+    EXPECT_EQ(ParseJournal(ReadFileBytes(journal.Path())).Base.Kind,
+              TListFileState::TKind::Nothing);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // A fresh folder under the system's temporary folder, removed with its content at the end.
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class TTempDir {
 public:
@@ -19,3 +21,6 @@ private:
 
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+// The names of the entries in a folder that contain part, sorted.
+std::vector<std::string> FileNamesContaining(const std::filesystem::path& folder,
+                                             std::string_view part);

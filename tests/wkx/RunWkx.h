@@ -1,8 +1,8 @@
 #pragma once
 // Runs wkx's commands: in-process with streams in memory, or the built program as a user
 // would, capturing what it writes.
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "commands/Commands.h"
+#include "commands/ToolFiles.h"
 #include "support/TempDir.h"
 
 #include "persist/stream/TMemoryStream.h"

@@ -1,12 +1,11 @@
 #include "persist/file/GiftListFile.h"
 
-#include "base/SystemCalls.h"
 #include "base/Crc32c.h"
+#include "base/SystemCalls.h"
 #include "persist/file/RecordText.h"
 #include "persist/file/TFileReplacement.h"
 #include "persist/stream/TFileStream.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -52,9 +51,7 @@ public:
         for (;;) {
             if (!buffer)
                 buffer = std::make_unique_for_overwrite<char[]>(kPiece);
-            const ssize_t got = ::pread(m_file.Handle(), buffer.get(), kPiece, m_checked);
-            if (got < 0 && errno == EINTR)
-                continue;
+            const ssize_t got = Sys::ReadAt(m_file.Handle(), buffer.get(), kPiece, m_checked);
             if (got < 0)
                 return false;
             if (got == 0)
@@ -176,11 +173,14 @@ bool TGiftListFile::LoadGiftList(TComponent& list) {
         RaiseOpenError(path);
 
     // The state names the whole text, read or not, and whether the load took it: the same
-    // text loads the same way again, also where it fails.
+    // text loads the same way again, also where it fails. Text that cannot be read to its
+    // end is not known whole, so the first save keeps the file.
     TChecksummedInput input(file);
     const auto noteText = [&] {
         if (input.Finish(m_state.Size, m_state.Checksum))
             m_state.Kind = TListFileState::TKind::Read;
+        else
+            m_keepUnreadFile = true;
     };
     try {
         LoadRecordFromText(input, list);

@@ -156,9 +156,15 @@ TEST(FileCallFailures, ALoadFailingAtAnyCallReportsItAndTheNextSaveKeepsTheFile)
         SCOPED_TRACE("call " + std::to_string(n) + " " + failed);
         ASSERT_FALSE(failed.empty());
         // Opening and locking fail as a file that cannot be opened; a failing read as a
-        // failing read, never as a damaged file.
-        EXPECT_EQ(message, failed == "read" ? std::string(Msg::ReadError)
-                                            : FormatMessage(Msg::FOpenError, path.string()));
+        // failing read, never as a damaged file. Reading on past what the list took, for the
+        // checksum of the whole text, fails silently: the list is loaded.
+        if (failed == "pread") {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(tree.ListView1.ItemCount(), 3000);
+        } else {
+            EXPECT_EQ(message, failed == "read" ? std::string(Msg::ReadError)
+                                                : FormatMessage(Msg::FOpenError, path.string()));
+        }
         EXPECT_TRUE(ReadFileBytes(path) == text);
         // The file was not read whole: the next save keeps it.
         file.SaveGiftList(tree.ListView1);
@@ -167,7 +173,6 @@ TEST(FileCallFailures, ALoadFailingAtAnyCallReportsItAndTheNextSaveKeepsTheFile)
         WriteFileBytes(path, text);
     }
 }
-
 
 // A journal append with any one call failing: the append says so (or, for a call it can do
 // without, succeeds), and the next append writes what was missing first, so the journal

@@ -1,5 +1,5 @@
-#include "Arguments.h"
-#include "Commands.h"
+#include "commands/Arguments.h"
+#include "commands/Commands.h"
 
 #include "base/FormatMessage.h"
 #include "base/Win1252.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Parsing a command's arguments from its declaration, and the checks of the values that
 // several commands share. Each check raises TUsageError for a value it cannot use.
-#include "Commands.h"
+#include "commands/Commands.h"
 
 #include <optional>
 #include <string>

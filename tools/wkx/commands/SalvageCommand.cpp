@@ -1,6 +1,6 @@
 // salvage: what a damaged gift list file still holds, written as a file the program loads.
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "commands/Commands.h"
+#include "commands/ToolFiles.h"
 
 #include "base/FormatMessage.h"
 #include "base/Win1252.h"

@@ -1,5 +1,5 @@
-#include "ToolFiles.h"
-#include "Commands.h"
+#include "commands/ToolFiles.h"
+#include "commands/Commands.h"
 
 #include "base/FormatMessage.h"
 #include "base/SystemCalls.h"

@@ -1,8 +1,8 @@
 // show: the gifts of a gift list file and their total, as the program shows them after
 // start-up.
-#include "Arguments.h"
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "commands/Arguments.h"
+#include "commands/Commands.h"
+#include "commands/ToolFiles.h"
 
 #include "base/Failures.h"
 #include "components/Form1Tree.h"

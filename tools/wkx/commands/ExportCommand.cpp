@@ -1,8 +1,8 @@
 // export: the gifts of a gift list file as CSV, JSON or a workbook for spreadsheets and other
 // programs.
-#include "Arguments.h"
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "commands/Arguments.h"
+#include "commands/Commands.h"
+#include "commands/ToolFiles.h"
 
 #include "components/Form1Tree.h"
 #include "core/GiftExport.h"

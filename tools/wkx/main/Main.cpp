@@ -1,6 +1,6 @@
 // wkx: converts and inspects gift list files from the command line.
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "commands/Commands.h"
+#include "commands/ToolFiles.h"
 
 #include "base/Messages.h"
 

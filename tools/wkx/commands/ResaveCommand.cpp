@@ -1,7 +1,7 @@
 // resave: a gift list file applied to the designed list and written back exactly as the
 // program writes it at close.
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "commands/Commands.h"
+#include "commands/ToolFiles.h"
 
 #include "components/Form1Tree.h"
 #include "persist/file/RecordText.h"

@@ -1,7 +1,7 @@
 // import: gifts from a spreadsheet's CSV file, written as a gift list file.
-#include "Arguments.h"
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "commands/Arguments.h"
+#include "commands/Commands.h"
+#include "commands/ToolFiles.h"
 
 #include "components/Form1Tree.h"
 #include "components/TGift.h"
@@ -36,9 +36,8 @@ int RunImport(const TParsedArguments& arguments, TConsole& console) {
     if (into)
         list = LoadGiftListInput(*into, form, console);
     TCommandInput csv(arguments.File(0), console);
-    const TImportOptions options{
-        separator ? std::optional<char>((*separator)[0]) : std::nullopt,
-        DecimalSeparatorOr(arguments.Value("--decimal"))};
+    const TImportOptions options{separator ? std::optional<char>((*separator)[0]) : std::nullopt,
+                                 DecimalSeparatorOr(arguments.Value("--decimal"))};
     ImportGifts(
         csv.Stream(), options, [&](const TGift& gift) { AppendGift(form.ListView1, gift); },
         [&](const std::string& warning) { PrintNote(console, warning); });

@@ -1,7 +1,7 @@
 // The command line of wkx: which command runs, its usage, the help; every failure printed
 // as one line.
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "commands/Commands.h"
+#include "commands/ToolFiles.h"
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"

@@ -1,8 +1,8 @@
 // summary: the gifts of a gift list file grouped by person or by shop, with counts and
 // sums as the total computes them.
-#include "Arguments.h"
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "commands/Arguments.h"
+#include "commands/Commands.h"
+#include "commands/ToolFiles.h"
 
 #include "components/Form1Tree.h"
 #include "core/GiftSummary.h"

@@ -1,6 +1,6 @@
 // text2bin and bin2text: the two conversions of the gift list file's notation.
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "commands/Commands.h"
+#include "commands/ToolFiles.h"
 
 #include "persist/notation/StreamToText.h"
 #include "persist/notation/TextToStream.h"

@@ -1,5 +1,6 @@
 #include "persist/file/GiftListFile.h"
 
+#include "base/Crc32c.h"
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -427,4 +429,68 @@ TEST(GiftListFile, BackupNumbersHaveNoUpperLimit) {
     f.file.SaveGiftList(f.tree.ListView1);
     EXPECT_EQ(ReadFileBytes(f.dir / "Geschenke.wkx.bak1001"), "kaputt");
     EXPECT_EQ(ReadFileBytes(f.path), kEmptyListText);
+}
+
+// ---- the text the file was read as and written as ----
+
+TEST(GiftListFileStateTest, TheLoadNamesTheTextItRead) {
+    TFixture f;
+    TForm1Tree& tree = f.tree;
+    TGiftListFile& file = f.file;
+    EXPECT_FALSE(file.LoadGiftList(tree.ListView1));
+    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Absent);
+
+    const std::string text = std::string(kDesignedListText) + "Rest";
+    WriteFileBytes(f.path, text);
+    EXPECT_TRUE(file.LoadGiftList(tree.ListView1));
+    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Read);
+    EXPECT_TRUE(file.State().Loaded);
+    EXPECT_EQ(file.State().Size, text.size());
+    EXPECT_EQ(file.State().Checksum, Crc32c(0, text));
+    EXPECT_TRUE(file.State().Identity.Present);
+
+    WriteFileBytes(f.path, "object kaputt");
+    EXPECT_THROW(file.LoadGiftList(tree.ListView1), Exception);
+    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Read);
+    EXPECT_FALSE(file.State().Loaded);
+    EXPECT_EQ(file.State().Checksum, Crc32c(0, "object kaputt"));
+
+    THeldLock held(f.path);
+    EXPECT_THROW(file.LoadGiftList(tree.ListView1), EFOpenError);
+    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Unread);
+}
+
+TEST(GiftListFileStateTest, ASaveNamesItsTextAndRemovesTheJournal) {
+    TFixture f;
+    TForm1Tree& tree = f.tree;
+    TGiftListFile& file = f.file;
+    AppendGift(tree.ListView1, {"Buch", "Anna", "Ja", "", "", "12,50"});
+    file.LoadGiftList(tree.ListView1);
+    file.Journal().Recover(file.State());
+    ASSERT_TRUE(file.Journal().AppendEdits("eins"));
+    file.SaveGiftList(tree.ListView1);
+    EXPECT_TRUE(FileNamesContaining(f.dir.Path(), ".journal").empty());
+    const std::string text = ReadFileBytes(f.path);
+    EXPECT_EQ(file.State().Size, text.size());
+    EXPECT_EQ(file.State().Checksum, Crc32c(0, text));
+    TListFileState saved = file.State();
+
+    TForm1Tree again;
+    TGiftListFile reader([&] { return f.folder; });
+    reader.LoadGiftList(again.ListView1);
+    EXPECT_TRUE(reader.State().SameText(saved));
+    EXPECT_EQ(reader.State().Identity, saved.Identity);
+}
+
+TEST(GiftListFileStateTest, TheFilesASaveKeptAreToldOnce) {
+    TFixture f;
+    TForm1Tree& tree = f.tree;
+    TGiftListFile& file = f.file;
+    file.LoadGiftList(tree.ListView1);
+    WriteFileBytes(f.path, "von anderswo");
+    file.SaveGiftList(tree.ListView1);
+    EXPECT_EQ(file.TakeKeptFiles(), std::vector<std::string>{f.path.string() + ".bak"});
+    EXPECT_TRUE(file.TakeKeptFiles().empty());
+    file.SaveGiftList(tree.ListView1);
+    EXPECT_TRUE(file.TakeKeptFiles().empty());
 }
