@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kEmptyListText(kDesignedListText);
-
 // The names in the folder other than the file and its backups.
 std::vector<std::string> Leftovers(const fs::path& folder) {
     std::vector<std::string> names;

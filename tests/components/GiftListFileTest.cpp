@@ -30,8 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kEmptyListText(kDesignedListText);
-
 // A gift list file in a temporary folder, as if the executable lived there.
 struct TFixture {
     TTempDir dir;

@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string WriteBlock(TListView& list) {
-    TMemoryStream out;
-    list.Items().WriteItemBlock(out);
-    return std::string(out.View());
-}
-
 void ReadBlock(TListView& list, std::string_view bytes) {
     TMemoryStream in;
     in.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string WriteBlock(TListView& list) {
-    TMemoryStream out;
-    list.Items().WriteItemBlock(out);
-    return std::string(out.View());
-}
-
 // Every part of every entry, so that two lists compare whole.
 void ExpectSameEntries(const TListView& actual, const TListView& expected, int count) {
     ASSERT_EQ(actual.ItemCount(), count);

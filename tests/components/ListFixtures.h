@@ -3,11 +3,19 @@
 // byte builder for hand-made item blocks and records.
 #include "components/TGift.h"
 #include "components/TListView.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The list's item block as the list writes it.
+inline std::string WriteBlock(TListView& list) {
+    TMemoryStream out;
+    list.Items().WriteItemBlock(out);
+    return std::string(out.View());
+}
 
 // An entry with any number of sub-items, as only a file can bring one.
 inline void AddGift(TListView& list, std::string caption, std::vector<std::string> subItems) {

@@ -36,6 +36,8 @@ protected:
         } catch (const TFailure& e) {
             EXPECT_EQ(e.Message(), message);
         }
+        // The counter ends here, so the callback goes with it.
+        m_tree.OnLabel1Changed = nullptr;
         EXPECT_EQ(m_tree.Label1Caption(), before);
         EXPECT_EQ(changes, 0);
     }

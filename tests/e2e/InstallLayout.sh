@@ -6,10 +6,13 @@
 # Then packs the same build as a Debian package and checks it: its control fields and files,
 # lintian, and an install and a removal in a root of its own (dpkg --root) with the man pages,
 # the software centre's entry and the completion taken from there.
+# The two halves are two tests (PART "install" or "package"), so that each stays short.
+# Usage: InstallLayout.sh BUILD VERSION APP_ID PART
 set -euo pipefail
 build=$(cd "$1" && pwd)
 version=$2
 app_id=$3
+part=$4
 source=$(cd "$(dirname "$0")/../.." && pwd)
 
 work=$(mktemp -d)
@@ -21,145 +24,154 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-prefix="$work/mein prefix"
-cmake --install "$build" --prefix "$prefix" >/dev/null
+check_install() {
+    prefix="$work/mein prefix"
+    cmake --install "$build" --prefix "$prefix" >/dev/null
 
-program=$prefix/lib/wichtelkiste/wichtelkiste
-[[ -f $program && -x $program ]] || fail "no executable in lib/wichtelkiste/"
-[[ -L $prefix/bin/wichtelkiste ]] || fail "bin/wichtelkiste is not a link"
-[[ $(readlink "$prefix/bin/wichtelkiste") == ../lib/wichtelkiste/wichtelkiste ]] \
-    || fail "bin/wichtelkiste points to $(readlink "$prefix/bin/wichtelkiste")"
-[[ -x $prefix/bin/wkx ]] || fail "no wkx in bin/"
-"$prefix/bin/wkx" --help >/dev/null || fail "the installed wkx does not run"
+    program=$prefix/lib/wichtelkiste/wichtelkiste
+    [[ -f $program && -x $program ]] || fail "no executable in lib/wichtelkiste/"
+    [[ -L $prefix/bin/wichtelkiste ]] || fail "bin/wichtelkiste is not a link"
+    [[ $(readlink "$prefix/bin/wichtelkiste") == ../lib/wichtelkiste/wichtelkiste ]] \
+        || fail "bin/wichtelkiste points to $(readlink "$prefix/bin/wichtelkiste")"
+    [[ -x $prefix/bin/wkx ]] || fail "no wkx in bin/"
+    "$prefix/bin/wkx" --help >/dev/null || fail "the installed wkx does not run"
 
-entry=$prefix/share/applications/$app_id.desktop
-[[ -f $entry ]] || fail "no desktop entry"
-desktop-file-validate "$entry" || fail "the desktop entry is not valid"
-value() { sed -n "s/^$1=//p" "$entry"; }
-[[ $(value Type) == Application ]] || fail "Type=$(value Type)"
-[[ $(value Name) == Wichtelkiste ]] || fail "Name=$(value Name)"
-[[ $(value Comment) == *Geschenke* ]] || fail "Comment is not German: $(value Comment)"
-[[ $(value Categories) == Office\; ]] || fail "Categories=$(value Categories)"
-[[ $(value Icon) == wichtelkiste ]] || fail "Icon=$(value Icon)"
-[[ $(value Exec) == "\"$prefix/bin/wichtelkiste\"" ]] || fail "Exec=$(value Exec)"
+    entry=$prefix/share/applications/$app_id.desktop
+    [[ -f $entry ]] || fail "no desktop entry"
+    desktop-file-validate "$entry" || fail "the desktop entry is not valid"
+    value() { sed -n "s/^$1=//p" "$entry"; }
+    [[ $(value Type) == Application ]] || fail "Type=$(value Type)"
+    [[ $(value Name) == Wichtelkiste ]] || fail "Name=$(value Name)"
+    [[ $(value Comment) == *Geschenke* ]] || fail "Comment is not German: $(value Comment)"
+    [[ $(value Categories) == Office\; ]] || fail "Categories=$(value Categories)"
+    [[ $(value Icon) == wichtelkiste ]] || fail "Icon=$(value Icon)"
+    [[ $(value Exec) == "\"$prefix/bin/wichtelkiste\"" ]] || fail "Exec=$(value Exec)"
 
-# A PNG's width and height stand big-endian at bytes 16 to 23.
-png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
-for size in 16 22 24 32 48 64 128 256; do
-    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/wichtelkiste.png
-    [[ -f $icon ]] || fail "no ${size}x${size} icon"
-    [[ $(png_size "$icon") == "${size}x${size}" ]] || fail "$icon is $(png_size "$icon")"
-done
-[[ -f $prefix/share/icons/hicolor/scalable/apps/wichtelkiste.svg ]] || fail "no scalable icon"
-
-# Started through the link, the program keeps its list beside the real executable.
-QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$prefix/bin/wichtelkiste" &
-app=$!
-# Stop it once it watches SIGTERM (bit 15 of the caught signals), as a desktop session would.
-for _ in $(seq 100); do
-    caught=$(sed -n 's/^SigCgt:\s*//p' "/proc/$app/status" 2>/dev/null || true)
-    [[ -n $caught ]] && (( (16#$caught >> 14) & 1 )) && break
-    sleep 0.1
-done
-kill -TERM "$app"
-wait "$app" || fail "the installed program ended with an error"
-app=0
-[[ -f $prefix/lib/wichtelkiste/Geschenke.wkx ]] || fail "no gift list beside the executable"
-[[ ! -e $prefix/bin/Geschenke.wkx ]] || fail "the gift list went beside the link"
-echo "PASS: installed layout, desktop entry, icons; the list lives in lib/wichtelkiste/"
-
-# ---- The Debian package -------------------------------------------------------------------
-deb=$("$source/scripts/make-deb" --from "$build" "$work/deb" | tail -n 1)
-[[ $deb == "$work/deb/wichtelkiste_${version}_amd64.deb" && -f $deb ]] || fail "package: $deb"
-
-field() { dpkg-deb -f "$deb" "$1"; }
-[[ $(field Package) == wichtelkiste ]] || fail "Package: $(field Package)"
-[[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
-[[ $(field Architecture) == amd64 ]] || fail "Architecture: $(field Architecture)"
-# Computed from the executables' libraries, plus the platform plugins Qt loads at run time.
-for dependency in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
-    depends=", $(field Depends),"
-    [[ $depends == *", $dependency "* || $depends == *", $dependency,"* ]] \
-        || fail "Depends lacks $dependency: $(field Depends)"
-done
-[[ $(field Recommends) == *qt6-translations-l10n* ]] || fail "Recommends: $(field Recommends)"
-
-listing=$(dpkg-deb -c "$deb")
-owners=$(awk '{ print $2 }' <<<"$listing" | sort -u)
-[[ $owners == root/root ]] || fail "files not owned by root: $owners"
-contents=$(awk '{ print $6 }' <<<"$listing" | sed 's|^\./|/|; s|/$||')
-for path in /usr/bin/wichtelkiste /usr/bin/wkx /usr/lib/wichtelkiste/wichtelkiste \
-            "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
-            /usr/share/man/man1/wichtelkiste.1.gz /usr/share/man/man1/wkx.1.gz \
-            /usr/share/man/de/man1/wichtelkiste.1.gz /usr/share/man/de/man1/wkx.1.gz \
-            /usr/share/bash-completion/completions/wkx /usr/share/zsh/vendor-completions/_wkx \
-            /usr/share/icons/hicolor/48x48/apps/wichtelkiste.png \
-            /usr/share/icons/hicolor/scalable/apps/wichtelkiste.svg \
-            /usr/share/doc/wichtelkiste/copyright /usr/share/doc/wichtelkiste/changelog.gz; do
-    grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
-done
-grep -q '^l.* \./usr/bin/wichtelkiste -> \.\./lib/wichtelkiste/wichtelkiste$' <<<"$listing" \
-    || fail "/usr/bin/wichtelkiste is not the relative link"
-# Nothing of the build or the tests comes along.
-if grep -vE '^(/usr|/usr/bin(/.*)?|/usr/lib|/usr/lib/wichtelkiste(/.*)?|/usr/share(/.*)?)$' \
-        <<<"$contents"; then
-    fail "files outside /usr/bin, /usr/lib/wichtelkiste and /usr/share"
-fi
-
-# lintian: no errors and no warnings (this test build lacks only Debian's hardening flags,
-# which lintian notes as information).
-lint=$(lintian --fail-on error,warning "$deb" 2>&1) || { echo "$lint" >&2; fail "lintian: $lint"; }
-
-# Installed in a root of its own; a user's gift list there must outlive the removal.
-root=$work/root
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/log"
-touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
-dpkg_root() { dpkg --root="$root" --log=/dev/null --force-not-root --force-depends "$@"; }
-dpkg_root -i "$deb" >/dev/null || fail "dpkg cannot install the package"
-[[ $(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}' wichtelkiste) \
-   == "install ok installed" ]] || fail "the package is not installed"
-[[ $("$root/usr/bin/wkx" --version) == "wkx $version" ]] || fail "wkx --version: $("$root/usr/bin/wkx" --version)"
-installed_entry=$root/usr/share/applications/$app_id.desktop
-desktop-file-validate "$installed_entry" || fail "the packaged desktop entry is not valid"
-grep -qx 'Exec=/usr/bin/wichtelkiste' "$installed_entry" || fail "$(grep Exec= "$installed_entry")"
-appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null \
-    || { appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >&2; fail "metainfo"; }
-grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$root/usr/share/metainfo/$app_id.metainfo.xml" \
-    || fail "the software centre's entry lacks this release"
-
-# The man pages render without a warning; wkx's names every command and option.
-for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/de/man1/*.1.gz; do
-    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
-    [[ -z $warnings ]] || fail "man ${page#"$root"}: $warnings"
-    lexgrog "$page" >/dev/null || fail "lexgrog finds no name in ${page#"$root"}"
-done
-for language in "" de/; do
-    text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/usr/share/man/${language}man1/wkx.1.gz" 2>/dev/null)
-    for word in text2bin bin2text show resave summary export import salvage --decimal --by \
-                --open --format xlsx --separator --into --help --version Geschenke.wkx; do
-        grep -qF -e "$word" <<<"$text" || fail "wkx(1) ${language:-en/} does not mention $word"
+    # A PNG's width and height stand big-endian at bytes 16 to 23.
+    png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
+    for size in 16 22 24 32 48 64 128 256; do
+        icon=$prefix/share/icons/hicolor/${size}x${size}/apps/wichtelkiste.png
+        [[ -f $icon ]] || fail "no ${size}x${size} icon"
+        [[ $(png_size "$icon") == "${size}x${size}" ]] || fail "$icon is $(png_size "$icon")"
     done
-done
+    [[ -f $prefix/share/icons/hicolor/scalable/apps/wichtelkiste.svg ]] || fail "no scalable icon"
 
-# The completion, as bash-completion loads it: wkx sum<TAB> gives summary.
-completion=$(bash -c '
-    source /usr/share/bash-completion/bash_completion
-    source "$1"
-    COMP_WORDS=(wkx sum) COMP_CWORD=1 COMP_LINE="wkx sum" COMP_POINT=7
-    _wkx wkx sum wkx
-    echo "${COMPREPLY[*]}"
-    COMP_WORDS=(wkx summary --by "") COMP_CWORD=3 COMP_LINE="wkx summary --by " COMP_POINT=17
-    _wkx wkx "" --by
-    echo "${COMPREPLY[*]}"' completion "$root/usr/share/bash-completion/completions/wkx")
-[[ $completion == $'summary\nperson shop' ]] || fail "completion gives: $completion"
+    # Started through the link, the program keeps its list beside the real executable.
+    QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$prefix/bin/wichtelkiste" &
+    app=$!
+    # Stop it once it watches SIGTERM (bit 15 of the caught signals), as a desktop session would.
+    for _ in $(seq 100); do
+        caught=$(sed -n 's/^SigCgt:\s*//p' "/proc/$app/status" 2>/dev/null || true)
+        [[ -n $caught ]] && (( (16#$caught >> 14) & 1 )) && break
+        sleep 0.1
+    done
+    kill -TERM "$app"
+    wait "$app" || fail "the installed program ended with an error"
+    app=0
+    [[ -f $prefix/lib/wichtelkiste/Geschenke.wkx ]] || fail "no gift list beside the executable"
+    [[ ! -e $prefix/bin/Geschenke.wkx ]] || fail "the gift list went beside the link"
+    echo "PASS: installed layout, desktop entry, icons; the list lives in lib/wichtelkiste/"
+}
 
-mkdir -p "$root/home/anna/.local/share/wichtelkiste"
-cp "$(dirname "$0")/one-gift.wkx" "$root/home/anna/.local/share/wichtelkiste/Geschenke.wkx"
-dpkg_root --remove wichtelkiste >/dev/null || fail "dpkg cannot remove the package"
-while read -r path; do
-    [[ -z $path || -d $root$path ]] && continue
-    [[ ! -e $root$path && ! -L $root$path ]] || fail "$path stays after the removal"
-done <<<"$contents"
-cmp -s "$(dirname "$0")/one-gift.wkx" "$root/home/anna/.local/share/wichtelkiste/Geschenke.wkx" \
-    || fail "the removal touched a user's gift list"
-echo "PASS: the Debian package: fields, files, lintian, man pages, completion, install and removal"
+check_package() {
+    deb=$("$source/scripts/make-deb" --from "$build" "$work/deb" | tail -n 1)
+    [[ $deb == "$work/deb/wichtelkiste_${version}_amd64.deb" && -f $deb ]] || fail "package: $deb"
+
+    field() { dpkg-deb -f "$deb" "$1"; }
+    [[ $(field Package) == wichtelkiste ]] || fail "Package: $(field Package)"
+    [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
+    [[ $(field Architecture) == amd64 ]] || fail "Architecture: $(field Architecture)"
+    # Computed from the executables' libraries, plus the platform plugins Qt loads at run time.
+    for dependency in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+        depends=", $(field Depends),"
+        [[ $depends == *", $dependency "* || $depends == *", $dependency,"* ]] \
+            || fail "Depends lacks $dependency: $(field Depends)"
+    done
+    [[ $(field Recommends) == *qt6-translations-l10n* ]] || fail "Recommends: $(field Recommends)"
+
+    listing=$(dpkg-deb -c "$deb")
+    owners=$(awk '{ print $2 }' <<<"$listing" | sort -u)
+    [[ $owners == root/root ]] || fail "files not owned by root: $owners"
+    contents=$(awk '{ print $6 }' <<<"$listing" | sed 's|^\./|/|; s|/$||')
+    for path in /usr/bin/wichtelkiste /usr/bin/wkx /usr/lib/wichtelkiste/wichtelkiste \
+                "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
+                /usr/share/man/man1/wichtelkiste.1.gz /usr/share/man/man1/wkx.1.gz \
+                /usr/share/man/de/man1/wichtelkiste.1.gz /usr/share/man/de/man1/wkx.1.gz \
+                /usr/share/bash-completion/completions/wkx /usr/share/zsh/vendor-completions/_wkx \
+                /usr/share/icons/hicolor/48x48/apps/wichtelkiste.png \
+                /usr/share/icons/hicolor/scalable/apps/wichtelkiste.svg \
+                /usr/share/doc/wichtelkiste/copyright /usr/share/doc/wichtelkiste/changelog.gz; do
+        grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
+    done
+    grep -q '^l.* \./usr/bin/wichtelkiste -> \.\./lib/wichtelkiste/wichtelkiste$' <<<"$listing" \
+        || fail "/usr/bin/wichtelkiste is not the relative link"
+    # Nothing of the build or the tests comes along.
+    if grep -vE '^(/usr|/usr/bin(/.*)?|/usr/lib|/usr/lib/wichtelkiste(/.*)?|/usr/share(/.*)?)$' \
+            <<<"$contents"; then
+        fail "files outside /usr/bin, /usr/lib/wichtelkiste and /usr/share"
+    fi
+
+    # lintian: no errors and no warnings (this test build lacks only Debian's hardening flags,
+    # which lintian notes as information).
+    lint=$(lintian --fail-on error,warning "$deb" 2>&1) || { echo "$lint" >&2; fail "lintian: $lint"; }
+
+    # Installed in a root of its own; a user's gift list there must outlive the removal.
+    root=$work/root
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/log"
+    touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+    dpkg_root() { dpkg --root="$root" --log=/dev/null --force-not-root --force-depends "$@"; }
+    dpkg_root -i "$deb" >/dev/null || fail "dpkg cannot install the package"
+    [[ $(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}' wichtelkiste) \
+       == "install ok installed" ]] || fail "the package is not installed"
+    [[ $("$root/usr/bin/wkx" --version) == "wkx $version" ]] || fail "wkx --version: $("$root/usr/bin/wkx" --version)"
+    installed_entry=$root/usr/share/applications/$app_id.desktop
+    desktop-file-validate "$installed_entry" || fail "the packaged desktop entry is not valid"
+    grep -qx 'Exec=/usr/bin/wichtelkiste' "$installed_entry" || fail "$(grep Exec= "$installed_entry")"
+    appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null \
+        || { appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >&2; fail "metainfo"; }
+    grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$root/usr/share/metainfo/$app_id.metainfo.xml" \
+        || fail "the software centre's entry lacks this release"
+
+    # The man pages render without a warning; wkx's names every command and option.
+    for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/de/man1/*.1.gz; do
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+        [[ -z $warnings ]] || fail "man ${page#"$root"}: $warnings"
+        lexgrog "$page" >/dev/null || fail "lexgrog finds no name in ${page#"$root"}"
+    done
+    for language in "" de/; do
+        text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/usr/share/man/${language}man1/wkx.1.gz" 2>/dev/null)
+        for word in text2bin bin2text show resave summary export import salvage --decimal --by \
+                    --open --format xlsx --separator --into --help --version Geschenke.wkx; do
+            grep -qF -e "$word" <<<"$text" || fail "wkx(1) ${language:-en/} does not mention $word"
+        done
+    done
+
+    # The completion, as bash-completion loads it: wkx sum<TAB> gives summary.
+    completion=$(bash -c '
+        source /usr/share/bash-completion/bash_completion
+        source "$1"
+        COMP_WORDS=(wkx sum) COMP_CWORD=1 COMP_LINE="wkx sum" COMP_POINT=7
+        _wkx wkx sum wkx
+        echo "${COMPREPLY[*]}"
+        COMP_WORDS=(wkx summary --by "") COMP_CWORD=3 COMP_LINE="wkx summary --by " COMP_POINT=17
+        _wkx wkx "" --by
+        echo "${COMPREPLY[*]}"' completion "$root/usr/share/bash-completion/completions/wkx")
+    [[ $completion == $'summary\nperson shop' ]] || fail "completion gives: $completion"
+
+    mkdir -p "$root/home/anna/.local/share/wichtelkiste"
+    cp "$(dirname "$0")/one-gift.wkx" "$root/home/anna/.local/share/wichtelkiste/Geschenke.wkx"
+    dpkg_root --remove wichtelkiste >/dev/null || fail "dpkg cannot remove the package"
+    while read -r path; do
+        [[ -z $path || -d $root$path ]] && continue
+        [[ ! -e $root$path && ! -L $root$path ]] || fail "$path stays after the removal"
+    done <<<"$contents"
+    cmp -s "$(dirname "$0")/one-gift.wkx" "$root/home/anna/.local/share/wichtelkiste/Geschenke.wkx" \
+        || fail "the removal touched a user's gift list"
+    echo "PASS: the Debian package: fields, files, lintian, man pages, completion, install and removal"
+}
+
+case $part in
+    install) check_install ;;
+    package) check_package ;;
+    *) fail "no part $part" ;;
+esac

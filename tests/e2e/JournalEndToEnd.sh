@@ -10,9 +10,15 @@
 #   changes come back, the other's are kept;
 # - a program folder its user may not write (run as nobody, when root runs the test): the list
 #   and its journal live in that user's data folder.
-# Usage: JournalEndToEnd.sh PROGRAM SEND_WM_DELETE WKX
+# The steps run in four parts, each a test of its own, so that each stays short:
+#   dialog   kill -9 after a new gift, a changed gift, a name edited in place
+#   list     kill -9 after a column width, a removed gift, all gifts removed
+#   crashes  the X server gone, a torn journal, a journal over a changed file
+#   copies   two copies stopped together, a program folder the user may not write
+# Usage: JournalEndToEnd.sh PROGRAM SEND_WM_DELETE WKX PART
 set -euo pipefail
-program=$1 send_wm_delete=$2 wkx=$3
+program=$1 send_wm_delete=$2 wkx=$3 part=$4
+one_gift=$(dirname "$0")/one-gift.wkx
 unset XDG_DATA_HOME
 source "$(dirname "$0")/X11Session.sh"
 start_xvfb
@@ -69,213 +75,235 @@ answer_question_yes() {
     wait_for window_gone Frage || fail "the question stayed"
 }
 
-# 1. Two gifts through the dialog, then kill -9.
-start_program
-sleep 0.5
-recorded add_gift Buch Anna Laden rot 12.5
-recorded add_gift Ball Bert '' '' 3
-killed
-restart_and_close
-expect_gifts "Buch:12.5,Ball:3" "new gifts"
-echo "PASS: gifts added through the dialog are back after kill -9"
-
-# 2. A gift changed through the dialog: the price, the fifth field.
-edit_price() {
-    xdotool mousemove --window "$main" 60 80 click --repeat 2 --delay 80 1
-    local dialog
-    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Geschenkeigenschaften$' | head -n 1)
-    [[ -n $dialog ]] || fail "the dialog did not appear for the change"
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.3
-    xdotool key Tab Tab Tab Tab ctrl+a
-    xdotool type --delay 30 -- "$1"
-    xdotool key Return
-    wait_for window_gone Geschenkeigenschaften || fail "the dialog did not close"
-}
-start_program
-sleep 0.5
-recorded edit_price 4.25
-killed
-restart_and_close
-expect_gifts "Buch:12.5,Ball:4.25" "a changed gift"
-echo "PASS: a gift changed through the dialog is back after kill -9"
-
-# 3. A name edited in place: a click selects, a second click opens the editor.
-rename_first() {
-    click_row 0
-    sleep 1
-    click_row 0
-    sleep 1
-    xdotool key ctrl+a
-    xdotool type --delay 30 -- "$1"
-    xdotool key Return
-}
-start_program
-sleep 0.5
-recorded rename_first Roman
-killed
-restart_and_close
-expect_gifts "Roman:12.5,Ball:4.25" "a name edited in place"
-echo "PASS: a name edited in place is back after kill -9"
-
-# 4. The first column's divider dragged 50 pixels to the right.
-first_width() { tr -d '\r' <"$file" | awk '/Caption = .Geschenk./ { getline; print $3; exit }'; }
-drag_divider() {
-    xdotool mousemove --window "$main" 139 48 mousedown 1 sleep 0.2 \
-        mousemove --window "$main" 160 48 sleep 0.2 mousemove --window "$main" 189 48 sleep 0.2 \
-        mouseup 1
-}
-[[ $(first_width) == 130 ]] || fail "the first column is $(first_width) wide before the drag"
-start_program
-sleep 0.5
-recorded drag_divider
-killed
-restart_and_close
-[[ $(first_width) -gt 150 ]] || fail "the width the user gave is not back: $(first_width)"
-echo "PASS: a column width given by the user is back after kill -9"
-
-# 5. The second gift removed, after the question.
-remove_second() {
-    click_row 1
-    sleep 0.3
-    xdotool mousemove --window "$main" 34 13 click 1
-    answer_question_yes
-}
-start_program
-sleep 0.5
-recorded remove_second
-killed
-restart_and_close
-expect_gifts "Roman:12.5" "a removed gift"
-echo "PASS: a removed gift stays removed after kill -9"
-
-# 6. All gifts removed, after the question.
-remove_all() {
-    xdotool mousemove --window "$main" 65 13 click 1
-    answer_question_yes
-}
-start_program
-sleep 0.5
-recorded remove_all
-killed
-restart_and_close
-expect_gifts "" "all gifts removed"
-echo "PASS: removing all gifts stays done after kill -9"
-
-# 7. The X server dies under the program: the program ends, its journal stays.
-restart_x() {
-    [[ $wm -ne 0 ]] && kill "$wm" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null || true
-    wm=0
-    if [[ $app -ne 0 ]]; then
-        wait_for bash -c "! kill -0 $app 2>/dev/null" || fail "the program outlived its X server"
-        wait "$app" 2>/dev/null || true
-        app=0
-    fi
-    rm -f "$work/display"
-    start_xvfb
-    start_openbox
-}
-start_program
-sleep 0.5
-recorded add_gift Kerze Clara '' '' 2
-restart_x
-restart_and_close
-expect_gifts "Kerze:2" "the X server gone"
-echo "PASS: a gift is back after the X server died under the program"
-
-# 8. A journal whose last record was cut short by the crash: the whole ones come back.
-start_program
-sleep 0.5
-recorded add_gift Tasse Dora '' '' 5
-recorded add_gift Teller Emil '' '' 6
-killed
-journal=$(compgen -G "$work/Geschenke.wkx.journal-*")
-printf '\x40\x00\x00\x00\x12\x34\x56\x78\x01\x01\x00' >>"$journal"
-restart_and_close
-expect_gifts "Kerze:2,Tasse:5,Teller:6" "a torn journal"
-echo "PASS: a torn last record is ignored, the records before it come back"
-
-# 9. The file changed after the journal was written: the journal is kept and said once.
-start_program
-sleep 0.5
-recorded add_gift Vase Fritz '' '' 7
-killed
-"$wkx" resave "$(dirname "$0")/one-gift.wkx" "$file"
-start_program
-wait_for window_shown wichtelkiste || fail "no error box about the kept journal"
-xdotool windowfocus --sync "$(find_window wichtelkiste)" 2>/dev/null || true
-sleep 0.3
-xdotool key Return
-wait_for window_gone wichtelkiste || fail "the error box stayed"
-close_and_wait
-expect_gifts "Buch:12.5" "a journal over a changed file"
-[[ -f $file.journal.bak ]] || fail "the journal was not kept as Geschenke.wkx.journal.bak"
-grep -aq Vase "$file.journal.bak" || fail "the kept journal does not hold the gift"
-compgen -G "$work/Geschenke.wkx.journal-*" >/dev/null && fail "the journal is still there"
-rm "$file.journal.bak"
-echo "PASS: a journal over a file changed since is kept as .journal.bak and said"
-
-# 10. Two copies stopped together while another process holds the file: neither can save,
-# both keep running with their error box, and then the X server ends. The next start brings
-# back the changes written last and keeps the other copy's.
-start_second_copy() {
-    "$work/wichtelkiste" &
-    app=$!
-    main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name '^Wichtelkiste 2001$' | head -n 1)
-    [[ -n $main ]] || fail "the second copy's window did not appear"
-    wait_for caught_sigterm || fail "the second copy does not watch SIGTERM"
-}
-start_program
-first=$app
-sleep 0.5
-recorded add_gift Apfel Gina '' '' 1
-start_second_copy
-second=$app
-sleep 0.5
-recorded add_gift Birne Hans '' '' 2
-(flock -x 8 && exec sleep 60) 8<"$file" &
-holder=$!
-for _ in $(seq 100); do flock -n "$file" true || break; sleep 0.05; done
-kill -TERM "$first" "$second"
-wait_for bash -c "[[ \$(xdotool search --onlyvisible --name '^wichtelkiste\$' | wc -l) -ge 2 ]]" \
-    || fail "the two copies did not both fail to save"
-kill -0 "$first" && kill -0 "$second" || fail "a copy ended without its save"
-kill "$holder"
-wait "$holder" 2>/dev/null || true
-app=$first
-restart_x
-wait "$second" 2>/dev/null || true
-start_program
-wait_for window_shown wichtelkiste || fail "no error box about the other copy's journal"
-xdotool windowfocus --sync "$(find_window wichtelkiste)" 2>/dev/null || true
-sleep 0.3
-xdotool key Return
-close_and_wait
-expect_gifts "Buch:12.5,Birne:2" "two copies stopped together"
-grep -aq Apfel "$file.journal.bak" || fail "the first copy's changes were not kept"
-echo "PASS: two copies stopped together: one's changes are back, the other's kept"
-
-# 11. Installed where the user may not write: run as nobody from a folder of root's.
-if [[ $(id -u) -eq 0 ]]; then
-    programs=$work/programme
-    mkdir "$programs"
-    chmod 755 "$programs"
-    data=$work/home-nobody/.local/share/wichtelkiste
-    start_program "$programs" nobody
+part_dialog() {
+    # 1. Two gifts through the dialog, then kill -9.
+    start_program
     sleep 0.5
-    add_gift Stern Ida '' '' 9
-    wait_for journal_grew_from 0 "$data" || fail "no journal in the user's data folder"
+    recorded add_gift Buch Anna Laden rot 12.5
+    recorded add_gift Ball Bert '' '' 3
     killed
-    start_program "$programs" nobody
+    restart_and_close
+    expect_gifts "Buch:12.5,Ball:3" "new gifts"
+    echo "PASS: gifts added through the dialog are back after kill -9"
+
+    # 2. A gift changed through the dialog: the price, the fifth field.
+    edit_price() {
+        xdotool mousemove --window "$main" 60 80 click --repeat 2 --delay 80 1
+        local dialog
+        dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Geschenkeigenschaften$' | head -n 1)
+        [[ -n $dialog ]] || fail "the dialog did not appear for the change"
+        xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+        sleep 0.3
+        xdotool key Tab Tab Tab Tab ctrl+a
+        xdotool type --delay 30 -- "$1"
+        xdotool key Return
+        wait_for window_gone Geschenkeigenschaften || fail "the dialog did not close"
+    }
+    start_program
     sleep 0.5
+    recorded edit_price 4.25
+    killed
+    restart_and_close
+    expect_gifts "Buch:12.5,Ball:4.25" "a changed gift"
+    echo "PASS: a gift changed through the dialog is back after kill -9"
+
+    # 3. A name edited in place: a click selects, a second click opens the editor.
+    rename_first() {
+        click_row 0
+        sleep 1
+        click_row 0
+        sleep 1
+        xdotool key ctrl+a
+        xdotool type --delay 30 -- "$1"
+        xdotool key Return
+    }
+    start_program
+    sleep 0.5
+    recorded rename_first Roman
+    killed
+    restart_and_close
+    expect_gifts "Roman:12.5,Ball:4.25" "a name edited in place"
+    echo "PASS: a name edited in place is back after kill -9"
+}
+
+part_list() {
+    # 4. The first column's divider dragged 50 pixels to the right.
+    first_width() { tr -d '\r' <"$file" | awk '/Caption = .Geschenk./ { getline; print $3; exit }'; }
+    drag_divider() {
+        xdotool mousemove --window "$main" 139 48 mousedown 1 sleep 0.2 \
+            mousemove --window "$main" 160 48 sleep 0.2 mousemove --window "$main" 189 48 sleep 0.2 \
+            mouseup 1
+    }
+    [[ $(first_width) == 130 ]] || fail "the first column is $(first_width) wide before the drag"
+    start_program
+    sleep 0.5
+    recorded drag_divider
+    killed
+    restart_and_close
+    [[ $(first_width) -gt 150 ]] || fail "the width the user gave is not back: $(first_width)"
+    echo "PASS: a column width given by the user is back after kill -9"
+
+    # 5. The second gift removed, after the question.
+    remove_second() {
+        click_row 1
+        sleep 0.3
+        xdotool mousemove --window "$main" 34 13 click 1
+        answer_question_yes
+    }
+    start_program
+    sleep 0.5
+    recorded remove_second
+    killed
+    restart_and_close
+    expect_gifts "Roman:12.5" "a removed gift"
+    echo "PASS: a removed gift stays removed after kill -9"
+
+    # 6. All gifts removed, after the question.
+    remove_all() {
+        xdotool mousemove --window "$main" 65 13 click 1
+        answer_question_yes
+    }
+    start_program
+    sleep 0.5
+    recorded remove_all
+    killed
+    restart_and_close
+    expect_gifts "" "all gifts removed"
+    echo "PASS: removing all gifts stays done after kill -9"
+}
+
+part_crashes() {
+    # 7. The X server dies under the program: the program ends, its journal stays.
+    restart_x() {
+        [[ $wm -ne 0 ]] && kill "$wm" 2>/dev/null
+        kill "$xvfb" 2>/dev/null
+        wait "$xvfb" 2>/dev/null || true
+        wm=0
+        if [[ $app -ne 0 ]]; then
+            wait_for bash -c "! kill -0 $app 2>/dev/null" || fail "the program outlived its X server"
+            wait "$app" 2>/dev/null || true
+            app=0
+        fi
+        rm -f "$work/display"
+        start_xvfb
+        start_openbox
+    }
+    start_program
+    sleep 0.5
+    recorded add_gift Kerze Clara '' '' 2
+    restart_x
+    restart_and_close
+    expect_gifts "Kerze:2" "the X server gone"
+    echo "PASS: a gift is back after the X server died under the program"
+
+    # 8. A journal whose last record was cut short by the crash: the whole ones come back.
+    start_program
+    sleep 0.5
+    recorded add_gift Tasse Dora '' '' 5
+    recorded add_gift Teller Emil '' '' 6
+    killed
+    journal=$(compgen -G "$work/Geschenke.wkx.journal-*")
+    printf '\x40\x00\x00\x00\x12\x34\x56\x78\x01\x01\x00' >>"$journal"
+    restart_and_close
+    expect_gifts "Kerze:2,Tasse:5,Teller:6" "a torn journal"
+    echo "PASS: a torn last record is ignored, the records before it come back"
+
+    # 9. The file changed after the journal was written: the journal is kept and said once.
+    start_program
+    sleep 0.5
+    recorded add_gift Vase Fritz '' '' 7
+    killed
+    "$wkx" resave "$one_gift" "$file"
+    start_program
+    wait_for window_shown wichtelkiste || fail "no error box about the kept journal"
+    xdotool windowfocus --sync "$(find_window wichtelkiste)" 2>/dev/null || true
+    sleep 0.3
+    xdotool key Return
+    wait_for window_gone wichtelkiste || fail "the error box stayed"
     close_and_wait
-    [[ $(gifts "$data/Geschenke.wkx") == "Stern:9" ]] || fail "the user's list holds '$(gifts "$data/Geschenke.wkx")'"
-    [[ $(stat -c %a "$data") == 700 ]] || fail "the data folder is open to others: $(stat -c %a "$data")"
-    [[ $(stat -c %U "$data/Geschenke.wkx") == nobody ]] || fail "the list is not the user's"
-    compgen -G "$programs/Geschenke*" >/dev/null && fail "something was written beside the program"
-    echo "PASS: a program folder the user may not write keeps the list in the user's data folder"
-else
-    echo "SKIP: the read-only program folder needs root to run the program as nobody"
-fi
+    expect_gifts "Buch:12.5" "a journal over a changed file"
+    [[ -f $file.journal.bak ]] || fail "the journal was not kept as Geschenke.wkx.journal.bak"
+    grep -aq Vase "$file.journal.bak" || fail "the kept journal does not hold the gift"
+    compgen -G "$work/Geschenke.wkx.journal-*" >/dev/null && fail "the journal is still there"
+    rm "$file.journal.bak"
+    echo "PASS: a journal over a file changed since is kept as .journal.bak and said"
+}
+
+part_copies() {
+    # 10. Two copies stopped together while another process holds the file: neither can save,
+    # both keep running with their error box, and then the X server ends. The next start brings
+    # back the changes written last and keeps the other copy's.
+    start_second_copy() {
+        "$work/wichtelkiste" &
+        app=$!
+        main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name '^Wichtelkiste 2001$' | head -n 1)
+        [[ -n $main ]] || fail "the second copy's window did not appear"
+        wait_for caught_sigterm || fail "the second copy does not watch SIGTERM"
+    }
+    start_program
+    first=$app
+    sleep 0.5
+    recorded add_gift Apfel Gina '' '' 1
+    start_second_copy
+    second=$app
+    sleep 0.5
+    recorded add_gift Birne Hans '' '' 2
+    (flock -x 8 && exec sleep 60) 8<"$file" &
+    holder=$!
+    for _ in $(seq 100); do flock -n "$file" true || break; sleep 0.05; done
+    kill -TERM "$first" "$second"
+    wait_for bash -c "[[ \$(xdotool search --onlyvisible --name '^wichtelkiste\$' | wc -l) -ge 2 ]]" \
+        || fail "the two copies did not both fail to save"
+    kill -0 "$first" && kill -0 "$second" || fail "a copy ended without its save"
+    kill "$holder"
+    wait "$holder" 2>/dev/null || true
+    app=$first
+    restart_x
+    wait "$second" 2>/dev/null || true
+    start_program
+    wait_for window_shown wichtelkiste || fail "no error box about the other copy's journal"
+    xdotool windowfocus --sync "$(find_window wichtelkiste)" 2>/dev/null || true
+    sleep 0.3
+    xdotool key Return
+    close_and_wait
+    expect_gifts "Buch:12.5,Birne:2" "two copies stopped together"
+    grep -aq Apfel "$file.journal.bak" || fail "the first copy's changes were not kept"
+    echo "PASS: two copies stopped together: one's changes are back, the other's kept"
+
+    # 11. Installed where the user may not write: run as nobody from a folder of root's.
+    if [[ $(id -u) -eq 0 ]]; then
+        programs=$work/programme
+        mkdir "$programs"
+        chmod 755 "$programs"
+        data=$work/home-nobody/.local/share/wichtelkiste
+        start_program "$programs" nobody
+        sleep 0.5
+        add_gift Stern Ida '' '' 9
+        wait_for journal_grew_from 0 "$data" || fail "no journal in the user's data folder"
+        killed
+        start_program "$programs" nobody
+        sleep 0.5
+        close_and_wait
+        [[ $(gifts "$data/Geschenke.wkx") == "Stern:9" ]] || fail "the user's list holds '$(gifts "$data/Geschenke.wkx")'"
+        [[ $(stat -c %a "$data") == 700 ]] || fail "the data folder is open to others: $(stat -c %a "$data")"
+        [[ $(stat -c %U "$data/Geschenke.wkx") == nobody ]] || fail "the list is not the user's"
+        compgen -G "$programs/Geschenke*" >/dev/null && fail "something was written beside the program"
+        echo "PASS: a program folder the user may not write keeps the list in the user's data folder"
+    else
+        echo "SKIP: the read-only program folder needs root to run the program as nobody"
+    fi
+}
+
+case $part in
+    dialog) part_dialog ;;
+    # The list the dialog part ends with, as the program writes it.
+    list)
+        printf 'Geschenk,Für wen,Preis\nRoman,Anna,12.5\nBall,Bert,4.25\n' \
+            | "$wkx" import --decimal . - "$file"
+        part_list ;;
+    crashes) part_crashes ;;
+    copies)
+        "$wkx" resave "$one_gift" "$file"
+        part_copies ;;
+    *) fail "no part $part" ;;
+esac

@@ -12,12 +12,6 @@ namespace {
 
 using namespace FloatControl;
 
-// Operands the compiler cannot fold, so the operations really run on the x87 unit.
-volatile long double g_huge = 0x1p16383L;
-volatile long double g_zero = 0;
-volatile long double g_one = 1;
-volatile long double g_three = 3;
-
 // Brings the x87 and SSE units to a known state for one test and back afterwards.
 class TFloatStateScope {
 public:

@@ -11,11 +11,6 @@
 
 namespace {
 
-// Operands the compiler cannot fold: the quotients are computed in extended precision.
-volatile long double g_one = 1;
-volatile long double g_two = 2;
-volatile long double g_three = 3;
-
 struct TFormatCase {
     long double value;
     std::string expected; // with a comma; the point variant is derived from it

@@ -8,6 +8,14 @@
 #include <cstring>
 #include <string>
 
+// Operands the compiler cannot fold, so the operations really run on the x87 unit and the
+// quotients are computed in extended precision.
+inline volatile long double g_huge = 0x1p16383L;
+inline volatile long double g_zero = 0;
+inline volatile long double g_one = 1;
+inline volatile long double g_two = 2;
+inline volatile long double g_three = 3;
+
 // The ten bytes of the extended format as sign/exponent and significand, e.g.
 // "3FFF:8000000000000000".
 inline std::string ExtendedBits(long double value) {

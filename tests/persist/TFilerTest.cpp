@@ -181,7 +181,6 @@ template <typename F> std::string FailureOf(F&& action) {
 }
 
 const std::string kInvalid(Msg::InvalidPropertyValue);
-const std::string kReadError(Msg::ReadError);
 
 } // namespace
 
@@ -320,7 +319,7 @@ TEST(ReaderPrimitives, TruncatedInputIsAReadError) {
     };
     for (const auto& c : cases) {
         TReaderFixture f(c.bytes);
-        EXPECT_EQ(FailureOf([&] { c.get(*f.reader); }), kReadError) << c.name;
+        EXPECT_EQ(FailureOf([&] { c.get(*f.reader); }), Msg::ReadError) << c.name;
     }
 
     TReaderFixture bad("TPF1");

@@ -1,5 +1,6 @@
 #pragma once
 // The gift list file the program writes for its designed list without gifts.
+#include <string>
 #include <string_view>
 
 inline constexpr std::string_view kDesignedListText = "object ListView1: TListView\r\n"
@@ -36,3 +37,6 @@ inline constexpr std::string_view kDesignedListText = "object ListView1: TListVi
                                                       "  TabOrder = 0\r\n"
                                                       "  ViewStyle = vsReport\r\n"
                                                       "end\r\n";
+
+// The same text as a string, to append to and compare with.
+inline const std::string kEmptyListText(kDesignedListText);
