@@ -75,6 +75,23 @@ answer_question_yes() {
     wait_for window_gone Frage || fail "the question stayed"
 }
 
+# The X server dies under the program: the program ends, its journal stays; a new X server
+# and window manager come up.
+restart_x() {
+    [[ $wm -ne 0 ]] && kill "$wm" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null || true
+    wm=0
+    if [[ $app -ne 0 ]]; then
+        wait_for bash -c "! kill -0 $app 2>/dev/null" || fail "the program outlived its X server"
+        wait "$app" 2>/dev/null || true
+        app=0
+    fi
+    rm -f "$work/display"
+    start_xvfb
+    start_openbox
+}
+
 part_dialog() {
     # 1. Two gifts through the dialog, then kill -9.
     start_program
@@ -174,20 +191,6 @@ part_list() {
 
 part_crashes() {
     # 7. The X server dies under the program: the program ends, its journal stays.
-    restart_x() {
-        [[ $wm -ne 0 ]] && kill "$wm" 2>/dev/null
-        kill "$xvfb" 2>/dev/null
-        wait "$xvfb" 2>/dev/null || true
-        wm=0
-        if [[ $app -ne 0 ]]; then
-            wait_for bash -c "! kill -0 $app 2>/dev/null" || fail "the program outlived its X server"
-            wait "$app" 2>/dev/null || true
-            app=0
-        fi
-        rm -f "$work/display"
-        start_xvfb
-        start_openbox
-    }
     start_program
     sleep 0.5
     recorded add_gift Kerze Clara '' '' 2
