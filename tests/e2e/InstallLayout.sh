@@ -6,7 +6,8 @@
 # Then packs the same build as a Debian package and checks it: its control fields and files,
 # lintian, and an install and a removal in a root of its own (dpkg --root) with the man pages,
 # the software centre's entry and the completion taken from there.
-# The two halves are two tests (PART "install" or "package"), so that each stays short.
+# The parts are tests of their own (PART "install", "package" or "lintian"), so that each
+# stays short.
 # Usage: InstallLayout.sh BUILD VERSION APP_ID PART
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -73,9 +74,22 @@ check_install() {
     echo "PASS: installed layout, desktop entry, icons; the list lives in lib/wichtelkiste/"
 }
 
-check_package() {
+# Packs the build; sets deb.
+make_package() {
     deb=$("$source/scripts/make-deb" --from "$build" "$work/deb" | tail -n 1)
     [[ $deb == "$work/deb/wichtelkiste_${version}_amd64.deb" && -f $deb ]] || fail "package: $deb"
+}
+
+# lintian: no errors and no warnings (this test build lacks only Debian's hardening flags,
+# which lintian notes as information).
+check_lintian() {
+    make_package
+    lint=$(lintian --fail-on error,warning "$deb" 2>&1) || { echo "$lint" >&2; fail "lintian: $lint"; }
+    echo "PASS: lintian finds neither errors nor warnings in the Debian package"
+}
+
+check_package() {
+    make_package
 
     field() { dpkg-deb -f "$deb" "$1"; }
     [[ $(field Package) == wichtelkiste ]] || fail "Package: $(field Package)"
@@ -110,10 +124,6 @@ check_package() {
             <<<"$contents"; then
         fail "files outside /usr/bin, /usr/lib/wichtelkiste and /usr/share"
     fi
-
-    # lintian: no errors and no warnings (this test build lacks only Debian's hardening flags,
-    # which lintian notes as information).
-    lint=$(lintian --fail-on error,warning "$deb" 2>&1) || { echo "$lint" >&2; fail "lintian: $lint"; }
 
     # Installed in a root of its own; a user's gift list there must outlive the removal.
     root=$work/root
@@ -167,11 +177,12 @@ check_package() {
     done <<<"$contents"
     cmp -s "$(dirname "$0")/one-gift.wkx" "$root/home/anna/.local/share/wichtelkiste/Geschenke.wkx" \
         || fail "the removal touched a user's gift list"
-    echo "PASS: the Debian package: fields, files, lintian, man pages, completion, install and removal"
+    echo "PASS: the Debian package: fields, files, man pages, completion, install and removal"
 }
 
 case $part in
     install) check_install ;;
     package) check_package ;;
+    lintian) check_lintian ;;
     *) fail "no part $part" ;;
 esac
