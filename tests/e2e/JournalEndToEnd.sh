@@ -78,7 +78,11 @@ answer_question_yes() {
 # The X server dies under the program: the program ends, its journal stays; a new X server
 # and window manager come up.
 restart_x() {
-    [[ $wm -ne 0 ]] && kill "$wm" 2>/dev/null
+    # The window manager is not what the step is about: should it have ended already, that is
+    # said, not a failure.
+    if [[ $wm -ne 0 ]]; then
+        kill "$wm" 2>/dev/null || echo "note: openbox had ended before the X server" >&2
+    fi
     kill "$xvfb" 2>/dev/null
     wait "$xvfb" 2>/dev/null || true
     wm=0
