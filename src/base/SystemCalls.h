@@ -72,7 +72,8 @@ inline constexpr TCall<int, const char*, int, mode_t> Open{
     .Real = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }};
 // Creates a new file from a name ending in "XXXXXX".
 inline constexpr TCall<int, char*, int> MakeTemporary{
-    .Name = "mkostemp", .Real = [](char* pattern, int flags) { return ::mkostemp(pattern, flags); }};
+    .Name = "mkostemp",
+    .Real = [](char* pattern, int flags) { return ::mkostemp(pattern, flags); }};
 inline constexpr TCall<ssize_t, int, void*, size_t> Read{
     .Name = "read",
     .Real = [](int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); }};

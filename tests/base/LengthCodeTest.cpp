@@ -40,11 +40,11 @@ TEST(LengthCode, ValuesAndTheirBytes) {
 
 TEST(LengthCode, DamagedBytesAreNoCode) {
     const std::string cases[] = {
-        "",                             // nothing
-        "\x80",                         // cut short
-        "\xFF\xFF\xFF\xFF",             // cut short at four bytes
-        "\xFF\xFF\xFF\xFF\x10",         // a fifth byte above 32 bits
-        "\x80\x80\x80\x80\x80\x01",     // six bytes
+        "",                         // nothing
+        "\x80",                     // cut short
+        "\xFF\xFF\xFF\xFF",         // cut short at four bytes
+        "\xFF\xFF\xFF\xFF\x10",     // a fifth byte above 32 bits
+        "\x80\x80\x80\x80\x80\x01", // six bytes
     };
     for (const std::string& bytes : cases) {
         std::size_t at = 0;

@@ -117,7 +117,8 @@ TEST(SideFiles, LeftoversAreFilesNoRunningCopyHolds) {
               (std::vector<std::string>{"Geschenke.wkx.journal-Ab12Cd",
                                         "Geschenke.wkx.journal-zu-lang"}));
     // A folder that cannot be read has none.
-    EXPECT_TRUE(LockLeftovers((dir / "fehlt/Geschenke.wkx.tmp-").string(), O_RDONLY, false).empty());
+    EXPECT_TRUE(
+        LockLeftovers((dir / "fehlt/Geschenke.wkx.tmp-").string(), O_RDONLY, false).empty());
 }
 
 // Names are tried in order up to the bound; a name taken goes on to the next, any other

@@ -14,27 +14,17 @@
 
 namespace {
 
-// Reads or writes all `size` bytes at `offset`; false when that fails.
-bool ReadAllAt(int fd, char* bytes, std::size_t size, off_t offset) {
+// Reads (Sys::ReadAt) or writes (Sys::WriteAt) all `size` bytes at `offset`; false when
+// that fails.
+template <typename TCall, typename TByte>
+bool AllAt(const TCall& call, int fd, TByte* bytes, std::size_t size, off_t offset) {
     while (size > 0) {
-        const ssize_t got = Sys::ReadAt(fd, bytes, size, offset);
-        if (got <= 0)
+        const ssize_t done = call(fd, bytes, size, offset);
+        if (done <= 0)
             return false;
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
-        offset += got;
-    }
-    return true;
-}
-
-bool WriteAllAt(int fd, const char* bytes, std::size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t put = Sys::WriteAt(fd, bytes, size, offset);
-        if (put <= 0)
-            return false;
-        bytes += put;
-        size -= static_cast<std::size_t>(put);
-        offset += put;
+        bytes += done;
+        size -= static_cast<std::size_t>(done);
+        offset += done;
     }
     return true;
 }
@@ -116,7 +106,7 @@ struct TFoundJournal {
 // Reads a whole journal; false when that fails.
 bool ReadWhole(int fd, off_t size, std::string& bytes) {
     bytes.resize(static_cast<std::size_t>(size));
-    return size == 0 || ReadAllAt(fd, bytes.data(), bytes.size(), 0);
+    return size == 0 || AllAt(Sys::ReadAt, fd, bytes.data(), bytes.size(), 0);
 }
 
 // Keeps a journal by the .bak rule: under the first free name of "<list>.journal.bak",
@@ -332,7 +322,8 @@ bool TSessionJournal::WriteOut() {
     if (!m_file && !Create())
         return false;
     const int fd = m_file.Fd();
-    if (WriteAllAt(fd, m_unwritten.data(), m_unwritten.size(), static_cast<off_t>(m_end)) &&
+    if (AllAt(Sys::WriteAt, fd, m_unwritten.data(), m_unwritten.size(),
+              static_cast<off_t>(m_end)) &&
         Sys::Fdatasync(fd) == 0) {
         if (!m_nameOnDisk) {
             // The name of a new journal on disk, where the file system can say so.

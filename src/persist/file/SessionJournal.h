@@ -140,8 +140,8 @@ private:
 
     std::string m_listPath;
     TListFileState m_base;
-    THeldFile m_file;         // the journal, locked; none while there is none
-    std::uint64_t m_end = 0;  // the length of its whole records
+    THeldFile m_file;          // the journal, locked; none while there is none
+    std::uint64_t m_end = 0;   // the length of its whole records
     bool m_nameOnDisk = false; // its folder flushed since it was made
-    std::string m_unwritten;  // framed records that could not be written yet
+    std::string m_unwritten;   // framed records that could not be written yet
 };

@@ -52,11 +52,10 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 bool IsMadeName(const std::string& name, const std::string& prefix) {
     if (!name.starts_with(prefix) || name.size() != prefix.size() + kUniqueLength)
         return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       [](char c) {
-                           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                  (c >= '0' && c <= '9');
-                       });
+    return std::all_of(
+        name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        });
 }
 
 THeldFile MakeLockedFile(const std::string& prefix) {

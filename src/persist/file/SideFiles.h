@@ -5,8 +5,8 @@
 // a running copy's files by that lock; and versions kept as "<file>.bak", ".bak2", ...
 #include <functional>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 // A file held open, usually locked; closed (and so unlocked) when it goes.
 class THeldFile {

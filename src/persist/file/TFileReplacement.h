@@ -11,9 +11,9 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 // One version of a file: the same inode with the same size and modification time.
 struct TFileIdentity {
@@ -72,8 +72,8 @@ private:
     std::string m_path;   // as given, for messages
     std::string m_target; // the file that is replaced
     TFileIdentity m_found;
-    int m_oldFd = -1;  // the old file, held locked until the end
-    THeldFile m_temp; // the temporary file, held locked
+    int m_oldFd = -1;                      // the old file, held locked until the end
+    THeldFile m_temp;                      // the temporary file, held locked
     std::unique_ptr<TFileStream> m_output; // a second descriptor of the temporary file
     bool m_committed = false;
 
