@@ -1,5 +1,7 @@
 #include "base/FilePaths.h"
 
+#include "base/SystemCalls.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,7 +13,7 @@
 
 std::string ExecutablePath() {
     std::vector<char> buffer(PATH_MAX + 1);
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    const ssize_t length = Sys::ReadLink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (length <= 0)
         return {};
     std::string path(buffer.data(), static_cast<std::size_t>(length));
@@ -61,7 +63,7 @@ std::string DataFolderFor(const std::string& executableFolder, const char* xdgDa
 
 bool MakeUserFolders(const std::string& folder) {
     struct stat info;
-    if (::stat(folder.c_str(), &info) == 0)
+    if (Sys::Stat(folder.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode);
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
@@ -69,7 +71,7 @@ bool MakeUserFolders(const std::string& folder) {
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !MakeUserFolders(path.substr(0, slash)))
         return false;
-    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+    return Sys::MakeFolder(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 std::string DataFolder() {

@@ -32,24 +32,6 @@ void MarkDead([[maybe_unused]] const unsigned char* record, [[maybe_unused]] std
 #endif
 }
 
-std::size_t LengthSize(std::uint32_t value) {
-    std::size_t size = 1;
-    while (value >= 0x80) {
-        value >>= 7;
-        ++size;
-    }
-    return size;
-}
-
-unsigned char* WriteLength(unsigned char* at, std::uint32_t value) {
-    while (value >= 0x80) {
-        *at++ = static_cast<unsigned char>(value | 0x80);
-        value >>= 7;
-    }
-    *at++ = static_cast<unsigned char>(value);
-    return at;
-}
-
 std::int32_t LoadInt32(const unsigned char* at) {
     std::int32_t value;
     std::memcpy(&value, at, sizeof value);
@@ -68,7 +50,7 @@ bool AllImagesDefault(std::span<const std::int32_t> images) {
 TItemView::TItemView(const unsigned char* record) : m_record(record) {
     const unsigned char flags = record[0];
     const unsigned char* p = record + 1;
-    m_subItemCount = ReadLength(p);
+    m_subItemCount = TakeLengthCode(p);
     m_numbers = flags & kHasNumbers ? p : nullptr;
     if (m_numbers)
         p += kNumbersSize;
@@ -92,7 +74,7 @@ std::int32_t TItemView::SubItemImage(int k) const {
 std::string_view TItemView::Text(int t) const {
     const unsigned char* p = m_texts;
     for (;;) {
-        const std::uint32_t length = ReadLength(p);
+        const std::uint32_t length = TakeLengthCode(p);
         if (t-- == 0)
             return {reinterpret_cast<const char*>(p), length};
         p += length;
@@ -102,7 +84,7 @@ std::string_view TItemView::Text(int t) const {
 std::size_t TItemView::Size() const {
     const unsigned char* p = m_texts;
     for (std::uint32_t t = 0; t <= m_subItemCount; ++t)
-        p += ReadLength(p);
+        p += TakeLengthCode(p);
     return static_cast<std::size_t>(p - m_record);
 }
 
@@ -133,19 +115,19 @@ unsigned char* TItemStore::Write(const TItemParts& parts) {
     const auto subItemCount = static_cast<std::uint32_t>(parts.Texts.size() - 1);
     const bool hasNumbers = parts.Numbers != TItemNumbers{};
     const bool hasImages = !AllImagesDefault(parts.SubItemImages);
-    std::size_t size = 1 + LengthSize(subItemCount);
+    std::size_t size = 1 + LengthCodeSize(subItemCount);
     if (hasNumbers)
         size += kNumbersSize;
     if (hasImages)
         size += std::size_t{subItemCount} * sizeof(std::int32_t);
     for (std::string_view text : parts.Texts)
-        size += LengthSize(static_cast<std::uint32_t>(text.size())) + text.size();
+        size += LengthCodeSize(static_cast<std::uint32_t>(text.size())) + text.size();
 
     unsigned char* record = Allocate(size);
     unsigned char* at = record;
     *at++ =
         static_cast<unsigned char>((hasNumbers ? kHasNumbers : 0) | (hasImages ? kHasImages : 0));
-    at = WriteLength(at, subItemCount);
+    at = PutLengthCode(at, subItemCount);
     if (hasNumbers) {
         const std::int32_t numbers[4] = {parts.Numbers.ImageIndex, parts.Numbers.StateIndex,
                                          parts.Numbers.OverlayIndex, parts.Numbers.Data};
@@ -157,7 +139,7 @@ unsigned char* TItemStore::Write(const TItemParts& parts) {
         at += parts.SubItemImages.size_bytes();
     }
     for (std::string_view text : parts.Texts) {
-        at = WriteLength(at, static_cast<std::uint32_t>(text.size()));
+        at = PutLengthCode(at, static_cast<std::uint32_t>(text.size()));
         if (!text.empty())
             std::memcpy(at, text.data(), text.size());
         at += text.size();

@@ -8,6 +8,8 @@
 // are copied together in list order.
 //
 // Views of a record (TItemView, texts as string_view) stay valid until the store changes.
+#include "base/LengthCode.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -50,7 +52,7 @@ public:
     template <typename F> void ForEachText(F&& f) const {
         const unsigned char* p = m_texts;
         for (std::uint32_t t = 0; t <= m_subItemCount; ++t) {
-            const std::uint32_t length = ReadLength(p);
+            const std::uint32_t length = TakeLengthCode(p);
             f(std::string_view(reinterpret_cast<const char*>(p), length));
             p += length;
         }
@@ -58,15 +60,6 @@ public:
 
     // The record's size in bytes.
     std::size_t Size() const;
-
-    // A length as the record stores it: 7 bits a byte, low bits first, the high bit set on
-    // every byte but the last.
-    static std::uint32_t ReadLength(const unsigned char*& p) {
-        std::uint32_t value = *p & 0x7F;
-        for (int shift = 7; *p++ & 0x80; shift += 7)
-            value |= static_cast<std::uint32_t>(*p & 0x7F) << shift;
-        return value;
-    }
 
 private:
     const unsigned char* m_record;

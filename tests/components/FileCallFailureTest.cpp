@@ -12,6 +12,7 @@
 #include "components/TGift.h"
 #include "support/DesignedListText.h"
 #include "support/FailingCalls.h"
+#include "support/HeldLock.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,11 @@ TEST(FileCallFailures, ALoadFailingAtAnyCallReportsItAndTheNextSaveKeepsTheFile)
         if (failed == "pread") {
             EXPECT_EQ(message, "");
             EXPECT_EQ(tree.ListView1.ItemCount(), 3000);
+        } else if (failed == "lstat") {
+            // The file not seen is no file: the list starts empty, and the save finds a file
+            // where there was none.
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(tree.ListView1.ItemCount(), 0);
         } else {
             EXPECT_EQ(message, failed == "read" ? std::string(Msg::ReadError)
                                                 : FormatMessage(Msg::FOpenError, path.string()));
@@ -218,6 +224,77 @@ TEST(FileCallFailures, AJournalAppendFailingAtAnyCallLosesNoRecordAndDoublesNone
             EXPECT_EQ(content.WholeLength, bytes.size());
         }
     }
+}
+
+// A call interrupted by a signal before it did anything is made again: a save, a load and a
+// journal append with any one of their calls interrupted do what they do uninterrupted.
+TEST(FileCallFailures, AnInterruptedCallIsMadeAgain) {
+    TTempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    const fs::path path = dir / "Geschenke.wkx";
+    const auto save = [&] {
+        TGiftListFile file([&] { return folder; });
+        TForm1Tree tree;
+        file.LoadGiftList(tree.ListView1);
+        AppendGift(tree.ListView1, {"Schal", "Ben", "Nein", "Markt", "rot", "8"});
+        TSessionJournal journal(path.string());
+        journal.Recover(file.State());
+        if (!journal.AppendEdits("eins"))
+            throw EWriteError("journal");
+        file.SaveGiftList(tree.ListView1);
+        journal.Saved(file.State());
+    };
+    WriteFileBytes(path, kEmptyListText);
+    const int calls = CountCalls(save);
+    const std::string saved = ReadFileBytes(path);
+    ASSERT_GT(calls, 10);
+    for (int n = 1; n <= calls; ++n) {
+        WriteFileBytes(path, kEmptyListText);
+        const TFailedRun run = RunWithFault({.Nth = n, .Errno = EINTR}, save);
+        SCOPED_TRACE("call " + std::to_string(n) + " " + run.Failed);
+        ASSERT_FALSE(run.Failed.empty());
+        EXPECT_EQ(run.Message, "");
+        EXPECT_TRUE(ReadFileBytes(path) == saved);
+        EXPECT_TRUE(Leftovers(dir.Path()).empty());
+        EXPECT_FALSE(fs::exists(dir / "Geschenke.wkx.bak"));
+    }
+}
+
+// A load that took the whole list but could not read the file to its end for the checksum
+// names no text a later load can match: its journal is not replayed over the empty list of
+// a start that cannot open the file (another copy holds it), but kept.
+TEST(FileCallFailures, AJournalOverALoadWhoseLastReadFailedIsNotReplayedOverAnUnopenedFile) {
+    TTempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    const fs::path path = dir / "Geschenke.wkx";
+    {
+        TGiftListFile file([&] { return folder; });
+        TForm1Tree tree;
+        AppendGift(tree.ListView1, {"Buch", "Anna", "Ja", "Buchladen", "", "12,50"});
+        file.SaveGiftList(tree.ListView1);
+    }
+    {
+        TGiftListFile file([&] { return folder; });
+        TForm1Tree tree;
+        {
+            TFailingCalls failing({.Call = "pread", .Nth = 1});
+            EXPECT_TRUE(file.LoadGiftList(tree.ListView1));
+            ASSERT_EQ(failing.Failed(), "pread");
+        }
+        ASSERT_EQ(tree.ListView1.ItemCount(), 1);
+        TSessionJournal journal(path.string());
+        EXPECT_TRUE(journal.Recover(file.State()).Edits.empty());
+        ASSERT_TRUE(journal.AppendEdits("eins"));
+        // Killed here: the journal stays.
+    }
+    THeldLock held(path);
+    TGiftListFile file([&] { return folder; });
+    TForm1Tree tree;
+    EXPECT_THROW(file.LoadGiftList(tree.ListView1), EFOpenError);
+    TSessionJournal journal(path.string());
+    const TJournalRecovery recovery = journal.Recover(file.State());
+    EXPECT_TRUE(recovery.Edits.empty());
+    EXPECT_EQ(recovery.Kept, std::vector<std::string>{path.string() + ".journal.bak"});
 }
 
 } // namespace

@@ -436,7 +436,7 @@ TEST(GiftListFileStateTest, TheLoadNamesTheTextItRead) {
     TForm1Tree& tree = f.tree;
     TGiftListFile& file = f.file;
     EXPECT_FALSE(file.LoadGiftList(tree.ListView1));
-    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Absent);
+    EXPECT_EQ(file.State().Kind, TListFileState::TKind::NoFile);
 
     const std::string text = std::string(kDesignedListText) + "Rest";
     WriteFileBytes(f.path, text);
@@ -445,7 +445,6 @@ TEST(GiftListFileStateTest, TheLoadNamesTheTextItRead) {
     EXPECT_TRUE(file.State().Loaded);
     EXPECT_EQ(file.State().Size, text.size());
     EXPECT_EQ(file.State().Checksum, Crc32c(0, text));
-    EXPECT_TRUE(file.State().Identity.Present);
 
     WriteFileBytes(f.path, "object kaputt");
     EXPECT_THROW(file.LoadGiftList(tree.ListView1), Exception);
@@ -455,7 +454,7 @@ TEST(GiftListFileStateTest, TheLoadNamesTheTextItRead) {
 
     THeldLock held(f.path);
     EXPECT_THROW(file.LoadGiftList(tree.ListView1), EFOpenError);
-    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Unread);
+    EXPECT_EQ(file.State().Kind, TListFileState::TKind::Unopened);
 }
 
 TEST(GiftListFileStateTest, ASaveNamesItsTextAndRemovesTheJournal) {
@@ -477,7 +476,6 @@ TEST(GiftListFileStateTest, ASaveNamesItsTextAndRemovesTheJournal) {
     TGiftListFile reader([&] { return f.folder; });
     reader.LoadGiftList(again.ListView1);
     EXPECT_TRUE(reader.State().SameText(saved));
-    EXPECT_EQ(reader.State().Identity, saved.Identity);
 }
 
 TEST(GiftListFileStateTest, TheFilesASaveKeptAreToldOnce) {

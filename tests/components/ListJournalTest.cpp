@@ -234,7 +234,7 @@ TEST(ListJournalTest, EachGiftCommandIsOneRecord) {
     const std::string bytes = ReadFileBytes(JournalOf(f.dir.Path()));
     const TJournalContent content = ParseJournal(bytes);
     EXPECT_EQ(content.Edits.size(), 6u);
-    EXPECT_EQ(content.Base.Kind, TListFileState::TKind::Absent);
+    EXPECT_EQ(content.Base.Kind, TListFileState::TKind::NoFile);
 }
 
 TEST(ListJournalTest, AStartBringsBackGiftsOverNoFileAndTheTotalIsDue) {
@@ -366,7 +366,7 @@ TEST(ListJournalTest, AReplayThatDoesNotFitKeepsTheJournal) {
     // This copy's changes go into a journal that no start applies.
     AppendGift(copy.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
     EXPECT_EQ(ParseJournal(ReadFileBytes(JournalOf(f.dir.Path()))).Base.Kind,
-              TListFileState::TKind::Nothing);
+              TListFileState::TKind::Unrepeatable);
 }
 
 TEST(ListJournalTest, TheSentencesForTheBoxes) {

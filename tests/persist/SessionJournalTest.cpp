@@ -57,19 +57,13 @@ struct TFolder {
 // ---- the format ----
 
 TEST(SessionJournalFormatTest, HeaderAndRecordsReadBack) {
-    TListFileState base = kBase;
-    base.Identity.Present = true;
-    base.Identity.Device = 0x0102030405060708;
-    base.Identity.Inode = 77;
-    base.Identity.Modified = {1700000000, 123456789};
     const std::string bytes =
-        EncodeJournalHeader(base, "Geschenke.wkx") + EncodeEditsRecord("eins") +
+        EncodeJournalHeader(kBase, "Geschenke.wkx") + EncodeEditsRecord("eins") +
         EncodeEditsRecord(std::string("z\0wei", 5)) + EncodeSavedRecord(kOther);
     const TJournalContent content = ParseJournal(bytes);
     ASSERT_EQ(content.Header, TJournalContent::THeader::Whole);
     EXPECT_EQ(content.ListName, "Geschenke.wkx");
     EXPECT_TRUE(content.Base.SameText(kBase));
-    EXPECT_EQ(content.Base.Identity, base.Identity);
     EXPECT_EQ(Strings(content.Edits), (std::vector<std::string>{"eins", std::string("z\0wei", 5)}));
     ASSERT_TRUE(content.SavedAs.has_value());
     EXPECT_TRUE(content.SavedAs->SameText(kOther));
@@ -132,24 +126,62 @@ TEST(SessionJournalFormatTest, HeadersCutShortDamagedOrForeign) {
     EXPECT_EQ(ParseJournal("object ListView1").Header, TJournalContent::THeader::Foreign);
 }
 
+// Earlier versions wrote the list file's identity (device, inode, modification time) into
+// each state; their journals read as the same state.
+TEST(SessionJournalFormatTest, AHeaderWithTheFileIdentityOfEarlierVersionsReadsTheSame) {
+    std::string header = EncodeJournalHeader(kBase, "Geschenke.wkx");
+    constexpr std::size_t kState = 8;
+    header[kState + 2] = 1;
+    for (std::size_t at = kState + 16; at < kState + 44; ++at)
+        header[at] = static_cast<char>(at * 7);
+    const std::size_t checked = header.size() - 4;
+    const std::uint32_t checksum = Crc32c(0, std::string_view(header).substr(0, checked));
+    for (std::size_t i = 0; i < 4; ++i)
+        header[checked + i] = static_cast<char>(checksum >> (8 * i));
+    const TJournalContent content = ParseJournal(header + EncodeEditsRecord("eins"));
+    ASSERT_EQ(content.Header, TJournalContent::THeader::Whole);
+    EXPECT_TRUE(content.Base.SameText(kBase));
+    EXPECT_EQ(content.Base.Size, kBase.Size);
+    EXPECT_EQ(Strings(content.Edits), std::vector<std::string>{"eins"});
+}
+
 TEST(SessionJournalFormatTest, TheSameTextIsWhatCounts) {
-    TListFileState moved = kBase;
-    moved.Identity.Present = true;
-    moved.Identity.Inode = 99;
-    EXPECT_TRUE(kBase.SameText(moved));
-    EXPECT_FALSE(kBase.SameText(kOther));
+    using TKind = TListFileState::TKind;
+    const auto state = [](TKind kind, bool loaded) {
+        TListFileState s;
+        s.Kind = kind;
+        s.Loaded = loaded;
+        return s;
+    };
     TListFileState failed = kBase;
     failed.Loaded = false;
-    EXPECT_FALSE(kBase.SameText(failed));
     TListFileState longer = kBase;
     longer.Size += 1;
-    EXPECT_FALSE(kBase.SameText(longer));
-    EXPECT_TRUE(TListFileState{}.SameText(TListFileState{}));
-    TListFileState unread;
-    unread.Kind = TListFileState::TKind::Unread;
-    EXPECT_TRUE(unread.SameText(unread));
-    EXPECT_FALSE(unread.SameText(TListFileState{}));
-    EXPECT_FALSE(TListFileState::None().SameText(TListFileState::None()));
+    const TListFileState unopened = state(TKind::Unopened, false);
+    // A load that took the file but could not read it to its end, as earlier versions named
+    // it: its list is not the empty list of a file that could not be opened.
+    const TListFileState loadedUnread = state(TKind::Unopened, true);
+    const struct {
+        const char* name;
+        TListFileState a, b;
+        bool same;
+    } cases[] = {
+        {"the same text", kBase, kBase, true},
+        {"another checksum", kBase, kOther, false},
+        {"one load failed", kBase, failed, false},
+        {"another size", kBase, longer, false},
+        {"no file both times", TListFileState{}, TListFileState{}, true},
+        {"not opened both times", unopened, unopened, true},
+        {"not opened and no file", unopened, TListFileState{}, false},
+        {"loaded but unread and not opened", loadedUnread, unopened, false},
+        {"loaded but unread both times", loadedUnread, loadedUnread, false},
+        {"no load repeats either", TListFileState::None(), TListFileState::None(), false},
+        {"no load repeats one", TListFileState::None(), TListFileState{}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.a.SameText(c.b), c.same) << c.name;
+        EXPECT_EQ(c.b.SameText(c.a), c.same) << c.name;
+    }
 }
 
 // ---- the files ----
@@ -286,6 +318,23 @@ TEST(SessionJournalTest, JournalsWithNothingToBringBackAreRemoved) {
     EXPECT_TRUE(JournalFiles(f.dir.Path()).empty());
 }
 
+// A journal whose header names another list file (copied or renamed here by hand) is not
+// this list's: it is neither brought back, removed nor kept, whatever it holds.
+TEST(SessionJournalTest, AJournalOfAnotherListFileIsLeftAlone) {
+    TFolder f;
+    const std::string other = EncodeJournalHeader(kBase, "Anders.wkx") + EncodeEditsRecord("eins");
+    const std::string empty = EncodeJournalHeader(kBase, "Anders.wkx");
+    WriteFileBytes(f.list + ".journal-Ab12Cd", other);
+    WriteFileBytes(f.list + ".journal-Ef34Gh", empty);
+    TSessionJournal journal(f.list);
+    const TJournalRecovery recovery = journal.Recover(kBase);
+    EXPECT_TRUE(recovery.Adopted.empty());
+    EXPECT_TRUE(recovery.Edits.empty());
+    EXPECT_TRUE(recovery.Kept.empty());
+    EXPECT_EQ(ReadFileBytes(f.list + ".journal-Ab12Cd"), other);
+    EXPECT_EQ(ReadFileBytes(f.list + ".journal-Ef34Gh"), empty);
+}
+
 TEST(SessionJournalTest, AForeignFileIsKeptAndOtherNamesAreNotLookedAt) {
     TFolder f;
     WriteFileBytes(f.list + ".journal-eeeeee", "object ListView1");
@@ -410,7 +459,7 @@ TEST(SessionJournalTest, KeepCurrentKeepsTheJournalAndStartsOneThatAppliesToNoth
     EXPECT_EQ(journal.KeepCurrent(), f.list + ".journal.bak");
     ASSERT_TRUE(journal.AppendEdits("zwei"));
     EXPECT_EQ(ParseJournal(ReadFileBytes(journal.Path())).Base.Kind,
-              TListFileState::TKind::Nothing);
+              TListFileState::TKind::Unrepeatable);
 }
 
 } // namespace

@@ -3,74 +3,36 @@
 #include "base/Failures.h"
 #include "base/SystemCalls.h"
 
-#include <cerrno>
-
 namespace {
 
-int g_failAt = 0;
+TCallFault g_fault;
 int g_calls = 0;
+int g_failures = 0;
 std::string g_failed;
 
-// True when this call is the one to fail; errno is set then.
-bool FailsNow(const char* name) {
-    if (++g_calls != g_failAt)
-        return false;
-    g_failed = name;
-    errno = EIO;
-    return true;
-}
-
-const TSystemCalls& Real() {
-    return RealSystemCalls();
+int FaultFor(const char* call) {
+    if (!g_fault.Call.empty() && g_fault.Call != call)
+        return 0;
+    ++g_calls;
+    if (g_fault.Nth <= 0 || g_calls < g_fault.Nth || g_calls >= g_fault.Nth + g_fault.Times)
+        return 0;
+    if (g_failures++ == 0)
+        g_failed = call;
+    return g_fault.Errno;
 }
 
 } // namespace
 
-TFailingCalls::TFailingCalls(int failAt) {
-    g_failAt = failAt;
+TFailingCalls::TFailingCalls(TCallFault fault) {
+    g_fault = std::move(fault);
     g_calls = 0;
+    g_failures = 0;
     g_failed.clear();
-    TSystemCalls& calls = SystemCalls();
-    calls.Open = [](const char* path, int flags, mode_t mode) {
-        return FailsNow("open") ? -1 : Real().Open(path, flags, mode);
-    };
-    calls.MakeTemporary = [](char* pattern, int flags) {
-        return FailsNow("mkostemp") ? -1 : Real().MakeTemporary(pattern, flags);
-    };
-    calls.Read = [](int fd, void* buffer, size_t count) -> ssize_t {
-        return FailsNow("read") ? -1 : Real().Read(fd, buffer, count);
-    };
-    calls.ReadAt = [](int fd, void* buffer, size_t count, off_t offset) -> ssize_t {
-        return FailsNow("pread") ? -1 : Real().ReadAt(fd, buffer, count, offset);
-    };
-    calls.Write = [](int fd, const void* buffer, size_t count) -> ssize_t {
-        return FailsNow("write") ? -1 : Real().Write(fd, buffer, count);
-    };
-    calls.WriteAt = [](int fd, const void* buffer, size_t count, off_t offset) -> ssize_t {
-        return FailsNow("pwrite") ? -1 : Real().WriteAt(fd, buffer, count, offset);
-    };
-    calls.Truncate = [](int fd, off_t length) {
-        return FailsNow("ftruncate") ? -1 : Real().Truncate(fd, length);
-    };
-    calls.Fsync = [](int fd) { return FailsNow("fsync") ? -1 : Real().Fsync(fd); };
-    calls.Fdatasync = [](int fd) { return FailsNow("fdatasync") ? -1 : Real().Fdatasync(fd); };
-    calls.Rename = [](const char* from, const char* to) {
-        return FailsNow("rename") ? -1 : Real().Rename(from, to);
-    };
-    calls.RenameNoReplace = [](const char* from, const char* to) {
-        return FailsNow("renameat2") ? -1 : Real().RenameNoReplace(from, to);
-    };
-    calls.Link = [](const char* from, const char* to) {
-        return FailsNow("link") ? -1 : Real().Link(from, to);
-    };
-    calls.Unlink = [](const char* path) { return FailsNow("unlink") ? -1 : Real().Unlink(path); };
-    calls.Flock = [](int fd, int operation) {
-        return FailsNow("flock") ? -1 : Real().Flock(fd, operation);
-    };
+    Sys::SetFaultHook(FaultFor);
 }
 
 TFailingCalls::~TFailingCalls() {
-    SystemCalls() = RealSystemCalls();
+    Sys::SetFaultHook(nullptr);
 }
 
 int TFailingCalls::Calls() const {
@@ -81,9 +43,13 @@ const std::string& TFailingCalls::Failed() const {
     return g_failed;
 }
 
-TFailedRun RunWithCallFailing(int n, const std::function<void()>& body) {
+int TFailingCalls::Failures() const {
+    return g_failures;
+}
+
+TFailedRun RunWithFault(const TCallFault& fault, const std::function<void()>& body) {
     TFailedRun run;
-    TFailingCalls failing(n);
+    TFailingCalls failing(fault);
     try {
         body();
     } catch (const Exception& e) {
@@ -93,8 +59,12 @@ TFailedRun RunWithCallFailing(int n, const std::function<void()>& body) {
     return run;
 }
 
-int CountCalls(const std::function<void()>& body) {
-    TFailingCalls counting(0);
+TFailedRun RunWithCallFailing(int n, const std::function<void()>& body) {
+    return RunWithFault({.Nth = n}, body);
+}
+
+int CountCalls(const std::function<void()>& body, const std::string& call) {
+    TFailingCalls counting({.Call = call});
     body();
     return counting.Calls();
 }

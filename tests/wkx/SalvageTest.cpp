@@ -309,7 +309,7 @@ TEST(Salvage, ASalvageFailingAtAnyCallLeavesTheDamagedFileWhole) {
     const auto salvageInPlace = [&] {
         TMemoryStream input;
         {
-            const int fd = Sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            const int fd = Sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
             if (fd < 0)
                 RaiseOpenError(path.string());
             TFileStream file(fd);

@@ -95,7 +95,7 @@ public:
     std::int64_t Size() override { return m_out.Size(); }
 
     // The text's state once it is in place with this identity.
-    TListFileState Written(const TFileIdentity& identity) const {
+    TListFileState Written() const {
         if (!m_inOrder)
             return TListFileState::None();
         TListFileState state;
@@ -103,7 +103,6 @@ public:
         state.Loaded = true;
         state.Size = static_cast<std::uint64_t>(m_size);
         state.Checksum = m_checksum;
-        state.Identity = identity;
         return state;
     }
 
@@ -147,40 +146,42 @@ bool TGiftListFile::LoadGiftList(TComponent& list) {
     // Present: an entry of that name that is not a folder (a dangling link is present and
     // then fails to open).
     struct stat entry;
-    if (::lstat(path.c_str(), &entry) != 0)
+    if (Sys::Lstat(path.c_str(), &entry) != 0)
         return false;
     struct stat followed;
-    if (S_ISDIR(entry.st_mode) || (S_ISLNK(entry.st_mode) && ::stat(path.c_str(), &followed) == 0 &&
+    if (S_ISDIR(entry.st_mode) || (S_ISLNK(entry.st_mode) && Sys::Stat(path.c_str(), &followed) == 0 &&
                                    S_ISDIR(followed.st_mode)))
         return false;
     // From here on the file is present: unless it is read completely, whatever stops the
     // load, the first save keeps it.
     m_keepUnreadFile = true;
-    m_state.Kind = TListFileState::TKind::Unread;
+    m_state.Kind = TListFileState::TKind::Unopened;
 
     // Non-blocking, so that a FIFO of that name cannot hang the start; only a regular file
     // is read. The exclusive lock keeps a second copy from writing it meanwhile.
-    int fd = Sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = Sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0)
         RaiseOpenError(path);
     TFileStream file(fd);
     struct stat info;
-    if (::fstat(fd, &info) != 0)
+    if (Sys::Fstat(fd, &info) != 0)
         RaiseOpenError(path);
     m_lastSeen = TFileIdentity::Of(info);
-    m_state.Identity = m_lastSeen;
     if (!S_ISREG(info.st_mode) || Sys::Flock(fd, LOCK_EX | LOCK_NB) != 0)
         RaiseOpenError(path);
 
     // The state names the whole text, read or not, and whether the load took it: the same
     // text loads the same way again, also where it fails. Text that cannot be read to its
-    // end is not known whole, so the first save keeps the file.
+    // end is not known whole, so no later load is known to repeat this one, and the first
+    // save keeps the file.
     TChecksummedInput input(file);
     const auto noteText = [&] {
-        if (input.Finish(m_state.Size, m_state.Checksum))
+        if (input.Finish(m_state.Size, m_state.Checksum)) {
             m_state.Kind = TListFileState::TKind::Read;
-        else
+        } else {
+            m_state = TListFileState::None();
             m_keepUnreadFile = true;
+        }
     };
     try {
         LoadRecordFromText(input, list);
@@ -218,7 +219,7 @@ void TGiftListFile::SaveGiftList(TComponent& list) {
     }
     // Should this copy be killed before its journal is gone, the next start finds the
     // journal's changes in the file and need not keep the journal.
-    m_journal->SaveStarting(output.Written({}));
+    m_journal->SaveStarting(output.Written());
     try {
         m_lastSeen = replacement.Commit();
     } catch (...) {
@@ -226,6 +227,6 @@ void TGiftListFile::SaveGiftList(TComponent& list) {
         throw;
     }
     noteKept();
-    m_state = output.Written(m_lastSeen);
+    m_state = output.Written();
     m_journal->Saved(m_state);
 }

@@ -1,18 +1,13 @@
 #include "persist/file/ListEdits.h"
 
+#include "base/LengthCode.h"
 #include "base/LittleEndian.h"
 
 namespace {
 
-// A count or a length takes at most five bytes of 7 bits.
-constexpr int kMaxCountBytes = 5;
-
+// A count or a length as a length code.
 void PutCount(std::string& out, std::uint32_t value) {
-    while (value >= 0x80) {
-        out.push_back(static_cast<char>((value & 0x7F) | 0x80));
-        value >>= 7;
-    }
-    out.push_back(static_cast<char>(value));
+    AppendLengthCode(out, value);
 }
 
 void PutInt(std::string& out, std::int32_t value) {
@@ -91,19 +86,7 @@ bool TListEditReader::ReadByte(unsigned char& value) {
 }
 
 bool TListEditReader::ReadCount(std::uint32_t& value) {
-    value = 0;
-    for (int i = 0; i < kMaxCountBytes; ++i) {
-        unsigned char byte;
-        if (!ReadByte(byte))
-            return false;
-        // The fifth byte holds the top 4 bits only.
-        if (i == kMaxCountBytes - 1 && byte > 0x0F)
-            return Fail();
-        value |= static_cast<std::uint32_t>(byte & 0x7F) << (7 * i);
-        if (!(byte & 0x80))
-            return true;
-    }
-    return Fail();
+    return ReadLengthCode(m_record, m_at, value) || Fail();
 }
 
 bool TListEditReader::ReadInt(std::int32_t& value) {

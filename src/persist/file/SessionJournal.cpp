@@ -4,85 +4,29 @@
 #include "base/FilePaths.h"
 #include "base/LittleEndian.h"
 #include "base/SystemCalls.h"
+#include "persist/file/SideFiles.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
 namespace {
 
-// ---- the journal's system calls, through the one table of file system calls ----
-
-int JournalOpen(const std::string& path, int flags) {
-    return Sys::Open(path.c_str(), flags | O_CLOEXEC);
-}
-
-int JournalMakeUnique(std::string& pattern) {
-    return Sys::MakeTemporary(pattern.data(), O_CLOEXEC);
-}
-
-int JournalLock(int fd) {
-    return Sys::Flock(fd, LOCK_EX | LOCK_NB);
-}
-
-// Reads or writes all `size` bytes at `offset`; false when that fails.
-bool JournalReadAt(int fd, char* bytes, std::size_t size, off_t offset) {
+// Reads (Sys::ReadAt) or writes (Sys::WriteAt) all `size` bytes at `offset`; false when
+// that fails.
+template <typename TCall, typename TByte>
+bool AllAt(const TCall& call, int fd, TByte* bytes, std::size_t size, off_t offset) {
     while (size > 0) {
-        const ssize_t got = Sys::ReadAt(fd, bytes, size, offset);
-        if (got <= 0)
+        const ssize_t done = call(fd, bytes, size, offset);
+        if (done <= 0)
             return false;
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
-        offset += got;
+        bytes += done;
+        size -= static_cast<std::size_t>(done);
+        offset += done;
     }
     return true;
-}
-
-bool JournalWriteAt(int fd, const char* bytes, std::size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t put = Sys::WriteAt(fd, bytes, size, offset);
-        if (put <= 0)
-            return false;
-        bytes += put;
-        size -= static_cast<std::size_t>(put);
-        offset += put;
-    }
-    return true;
-}
-
-int JournalDataSync(int fd) {
-    return Sys::Fdatasync(fd);
-}
-
-int JournalTruncate(int fd, off_t length) {
-    return Sys::Truncate(fd, length);
-}
-
-int JournalLink(const std::string& from, const std::string& to) {
-    return Sys::Link(from.c_str(), to.c_str());
-}
-
-int JournalRenameNew(const std::string& from, const std::string& to) {
-    return Sys::RenameNoReplace(from.c_str(), to.c_str());
-}
-
-int JournalUnlink(const std::string& path) {
-    return Sys::Unlink(path.c_str());
-}
-
-void JournalSyncFolder(const std::string& folder) {
-    // Best effort: the name of a new journal on disk, where the file system can say so.
-    const int fd = JournalOpen(folder, O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        Sys::Fsync(fd);
-        ::close(fd);
-    }
 }
 
 // ---- the format ----
@@ -92,10 +36,6 @@ constexpr std::size_t kStateBytes = 44;
 constexpr std::size_t kFrameBytes = 8; // length and checksum
 constexpr std::size_t kChecksumBytes = 4;
 enum class TRecordKind : unsigned char { Edits = 1, Saved = 2 };
-// Names tried for a kept journal before giving up.
-constexpr int kMaxKeptNames = 10000;
-// Unique names tried when other copies keep taking the name away.
-constexpr int kMaxJournalAttempts = 100;
 
 template <typename T> void Put(std::string& out, T value) {
     unsigned char bytes[sizeof(T)];
@@ -107,37 +47,34 @@ template <typename T> T Get(std::string_view bytes, std::size_t at) {
     return LoadLittleEndian<T>(reinterpret_cast<const unsigned char*>(bytes.data() + at));
 }
 
+// A state: its kind, whether the load took the text, a byte that earlier versions set when
+// the file's identity followed (ignored), a zero, the text's size and checksum, then 28
+// bytes that held that identity (written as zeros).
+constexpr std::size_t kIdentityBytes = 28;
+
 void PutState(std::string& out, const TListFileState& state) {
     out.push_back(static_cast<char>(state.Kind));
     out.push_back(state.Loaded ? 1 : 0);
-    out.push_back(state.Identity.Present ? 1 : 0);
+    out.push_back(0);
     out.push_back(0);
     Put<std::uint64_t>(out, state.Size);
     Put<std::uint32_t>(out, state.Checksum);
-    Put<std::uint64_t>(out, static_cast<std::uint64_t>(state.Identity.Device));
-    Put<std::uint64_t>(out, static_cast<std::uint64_t>(state.Identity.Inode));
-    Put<std::int64_t>(out, static_cast<std::int64_t>(state.Identity.Modified.tv_sec));
-    Put<std::uint32_t>(out, static_cast<std::uint32_t>(state.Identity.Modified.tv_nsec));
+    out.append(kIdentityBytes, '\0');
 }
 
 // The state at bytes[at, at + kStateBytes); false when it names no state.
 bool GetState(std::string_view bytes, std::size_t at, TListFileState& state) {
     const auto kind = static_cast<unsigned char>(bytes[at]);
     const auto loaded = static_cast<unsigned char>(bytes[at + 1]);
-    const auto present = static_cast<unsigned char>(bytes[at + 2]);
-    if (kind > static_cast<unsigned char>(TListFileState::TKind::Nothing) || loaded > 1 ||
-        present > 1)
+    const auto identityFollowed = static_cast<unsigned char>(bytes[at + 2]);
+    if (kind > static_cast<unsigned char>(TListFileState::TKind::Unrepeatable) || loaded > 1 ||
+        identityFollowed > 1)
         return false;
     state = {};
     state.Kind = static_cast<TListFileState::TKind>(kind);
     state.Loaded = loaded == 1;
     state.Size = Get<std::uint64_t>(bytes, at + 4);
     state.Checksum = Get<std::uint32_t>(bytes, at + 12);
-    state.Identity.Present = present == 1;
-    state.Identity.Device = static_cast<dev_t>(Get<std::uint64_t>(bytes, at + 16));
-    state.Identity.Inode = static_cast<ino_t>(Get<std::uint64_t>(bytes, at + 24));
-    state.Identity.Modified.tv_sec = static_cast<time_t>(Get<std::int64_t>(bytes, at + 32));
-    state.Identity.Modified.tv_nsec = static_cast<long>(Get<std::uint32_t>(bytes, at + 40));
     return true;
 }
 
@@ -158,25 +95,9 @@ std::string Frame(TRecordKind kind, std::string_view body) {
 
 // ---- the files ----
 
-bool SameInode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether name is "<list>.journal-" and six characters as mkostemp makes them.
-bool IsJournalName(std::string_view name, std::string_view prefix) {
-    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6)
-        return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       [](char c) {
-                           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                  (c >= '0' && c <= '9');
-                       });
-}
-
 // A journal found beside the list, held locked.
 struct TFoundJournal {
-    std::string Path;
-    int Fd = -1;
+    THeldFile File;
     timespec Modified{};
     std::string Bytes;
     TJournalContent Content;
@@ -185,38 +106,44 @@ struct TFoundJournal {
 // Reads a whole journal; false when that fails.
 bool ReadWhole(int fd, off_t size, std::string& bytes) {
     bytes.resize(static_cast<std::size_t>(size));
-    return size == 0 || JournalReadAt(fd, bytes.data(), bytes.size(), 0);
+    return size == 0 || AllAt(Sys::ReadAt, fd, bytes.data(), bytes.size(), 0);
 }
 
 // Keeps a journal by the .bak rule: under the first free name of "<list>.journal.bak",
 // ".bak2", ... Gives the kept path, or an empty one when no name could be taken.
 std::string KeepJournal(const std::string& path, const std::string& listPath) {
-    for (int n = 1; n <= kMaxKeptNames; ++n) {
-        const std::string kept =
-            listPath + ".journal.bak" + (n == 1 ? std::string() : std::to_string(n));
-        if (JournalLink(path, kept) == 0) {
-            JournalUnlink(path);
-            return kept;
-        }
-        if (errno == EEXIST)
-            continue;
-        // No hard links here: a rename that takes no name already taken.
-        if (JournalRenameNew(path, kept) == 0)
-            return kept;
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
+    bool linked = false;
+    const std::string kept =
+        KeepUnderFreeName(listPath + ".journal.bak", [&](const std::string& name) {
+            linked = Sys::Link(path.c_str(), name.c_str()) == 0;
+            // No hard links here: a rename that takes no name already taken.
+            return linked ||
+                   (errno != EEXIST && Sys::RenameNoReplace(path.c_str(), name.c_str()) == 0);
+        });
+    if (linked)
+        Sys::Unlink(path.c_str());
+    return kept;
 }
 
 } // namespace
 
 bool TListFileState::SameText(const TListFileState& other) const {
-    if (Kind != other.Kind || Kind == TKind::Nothing)
+    if (Kind != other.Kind)
         return false;
-    if (Kind != TKind::Read)
+    switch (Kind) {
+    case TKind::NoFile:
         return true;
-    return Size == other.Size && Checksum == other.Checksum && Loaded == other.Loaded;
+    case TKind::Unopened:
+        // Nothing read either time, so the list started empty both times. A journal of an
+        // earlier version may name a load that took the file but could not read it to its
+        // end for the checksum: that text is not known.
+        return !Loaded && !other.Loaded;
+    case TKind::Read:
+        return Size == other.Size && Checksum == other.Checksum && Loaded == other.Loaded;
+    case TKind::Unrepeatable:
+        return false;
+    }
+    return false;
 }
 
 std::string EncodeJournalHeader(const TListFileState& base, std::string_view listName) {
@@ -294,51 +221,30 @@ TJournalContent ParseJournal(std::string_view bytes) {
 
 TSessionJournal::TSessionJournal(std::string listPath) : m_listPath(std::move(listPath)) {}
 
-TSessionJournal::~TSessionJournal() {
-    Close();
-}
+TSessionJournal::~TSessionJournal() = default;
 
 void TSessionJournal::Close() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_path.clear();
+    m_file.Close();
     m_end = 0;
 }
 
 std::string TSessionJournal::Path() const {
-    return m_path.empty() ? m_listPath + ".journal-\xE2\x80\xA6" : m_path;
+    return m_file ? m_file.Path() : m_listPath + ".journal-\xE2\x80\xA6";
 }
 
 TJournalRecovery TSessionJournal::Recover(const TListFileState& loaded) {
     m_base = loaded;
     TJournalRecovery recovery;
-    const std::string folder = FolderOfPath(m_listPath);
-    const std::string prefix = NameOfPath(m_listPath) + ".journal-";
+    const std::string listName = NameOfPath(m_listPath);
 
     std::vector<TFoundJournal> found;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (!IsJournalName(entry->d_name, prefix))
-                continue;
-            TFoundJournal journal;
-            journal.Path = folder + entry->d_name;
-            journal.Fd = JournalOpen(journal.Path, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
-            if (journal.Fd < 0)
-                continue;
-            struct stat opened, named;
-            // A journal another running copy holds is left alone; so is one whose name has
-            // gone to another file since it was opened.
-            if (::fstat(journal.Fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-                JournalLock(journal.Fd) != 0 || ::lstat(journal.Path.c_str(), &named) != 0 ||
-                !SameInode(opened, named) || !ReadWhole(journal.Fd, opened.st_size, journal.Bytes)) {
-                ::close(journal.Fd);
-                continue;
-            }
-            journal.Modified = opened.st_mtim;
-            found.push_back(std::move(journal));
-        }
-        ::closedir(dir);
+    for (TLeftover& leftover : LockLeftovers(m_listPath + ".journal-", O_RDWR, true)) {
+        TFoundJournal journal;
+        if (!ReadWhole(leftover.File.Fd(), leftover.Info.st_size, journal.Bytes))
+            continue;
+        journal.File = std::move(leftover.File);
+        journal.Modified = leftover.Info.st_mtim;
+        found.push_back(std::move(journal));
     }
 
     // Of several journals over the same text, the one written last is what the user saw last.
@@ -347,49 +253,52 @@ TJournalRecovery TSessionJournal::Recover(const TListFileState& loaded) {
             return a.Modified.tv_sec > b.Modified.tv_sec;
         if (a.Modified.tv_nsec != b.Modified.tv_nsec)
             return a.Modified.tv_nsec > b.Modified.tv_nsec;
-        return a.Path < b.Path;
+        return a.File.Path() < b.File.Path();
     });
     TFoundJournal* adopted = nullptr;
     for (TFoundJournal& journal : found) {
         journal.Content = ParseJournal(journal.Bytes);
         const TJournalContent& content = journal.Content;
         const bool whole = content.Header == TJournalContent::THeader::Whole;
-        // Nothing to bring back: a journal being made when its copy was killed, one without
-        // a whole record of edits, or one whose save is the text in the file now.
-        if (content.Header == TJournalContent::THeader::Torn || (whole && content.Edits.empty()) ||
-            (whole && content.SavedAs && content.SavedAs->SameText(loaded))) {
-            JournalUnlink(journal.Path);
+        const std::string& path = journal.File.Path();
+        if (whole && content.ListName != listName) {
+            // Written beside another list file and given this name since: not this list's
+            // to apply, remove or keep.
+        } else if (content.Header == TJournalContent::THeader::Torn ||
+                   (whole && content.Edits.empty()) ||
+                   (whole && content.SavedAs && content.SavedAs->SameText(loaded))) {
+            // Nothing to bring back: a journal being made when its copy was killed, one
+            // without a whole record of edits, or one whose save is the text in the file now.
+            Sys::Unlink(path.c_str());
         } else if (whole && !adopted && content.Base.SameText(loaded)) {
             adopted = &journal;
             continue;
         } else {
-            const std::string kept = KeepJournal(journal.Path, m_listPath);
+            const std::string kept = KeepJournal(path, m_listPath);
             if (!kept.empty())
                 recovery.Kept.push_back(kept);
         }
-        ::close(journal.Fd);
-        journal.Fd = -1;
+        journal.File.Close();
     }
 
     if (adopted) {
         // Records go on after the last whole one: a torn end is cut off first.
         const std::size_t whole = adopted->Content.WholeLength;
+        const int fd = adopted->File.Fd();
         if (whole < adopted->Bytes.size() &&
-            (JournalTruncate(adopted->Fd, static_cast<off_t>(whole)) != 0 ||
-             JournalDataSync(adopted->Fd) != 0)) {
+            (Sys::Truncate(fd, static_cast<off_t>(whole)) != 0 || Sys::Fdatasync(fd) != 0)) {
             // It cannot be written: replayed all the same, then kept, and this copy starts
             // a journal of its own.
-            const std::string kept = KeepJournal(adopted->Path, m_listPath);
+            const std::string kept = KeepJournal(adopted->File.Path(), m_listPath);
             if (!kept.empty())
                 recovery.Kept.push_back(kept);
-            ::close(adopted->Fd);
+            adopted->File.Close();
             m_base = TListFileState::None();
         } else {
-            m_fd = adopted->Fd;
-            m_path = adopted->Path;
+            m_file = std::move(adopted->File);
             m_end = whole;
             m_nameOnDisk = true;
-            recovery.Adopted = adopted->Path;
+            recovery.Adopted = m_file.Path();
         }
         recovery.Bytes = std::move(adopted->Bytes);
         // The views are taken anew: the bytes have moved.
@@ -399,26 +308,9 @@ TJournalRecovery TSessionJournal::Recover(const TListFileState& loaded) {
 }
 
 bool TSessionJournal::Create() {
-    std::string pattern;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        if (attempt == kMaxJournalAttempts)
-            return false;
-        pattern = m_listPath + ".journal-XXXXXX";
-        fd = JournalMakeUnique(pattern);
-        if (fd < 0)
-            return false;
-        // Another copy's start may remove the new, still empty file before the lock is
-        // taken: then the locked file is no longer the one the name leads to.
-        struct stat locked, named;
-        if (JournalLock(fd) != 0 || ::fstat(fd, &locked) != 0 ||
-            ::lstat(pattern.c_str(), &named) != 0 || !SameInode(locked, named)) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    m_fd = fd;
-    m_path = pattern;
+    m_file = MakeLockedFile(m_listPath + ".journal-");
+    if (!m_file)
+        return false;
     m_end = 0;
     m_nameOnDisk = false;
     // The header goes out with the first records, in one write.
@@ -427,12 +319,15 @@ bool TSessionJournal::Create() {
 }
 
 bool TSessionJournal::WriteOut() {
-    if (m_fd < 0 && !Create())
+    if (!m_file && !Create())
         return false;
-    if (JournalWriteAt(m_fd, m_unwritten.data(), m_unwritten.size(), static_cast<off_t>(m_end)) &&
-        JournalDataSync(m_fd) == 0) {
+    const int fd = m_file.Fd();
+    if (AllAt(Sys::WriteAt, fd, m_unwritten.data(), m_unwritten.size(),
+              static_cast<off_t>(m_end)) &&
+        Sys::Fdatasync(fd) == 0) {
         if (!m_nameOnDisk) {
-            JournalSyncFolder(FolderOfPath(m_listPath));
+            // The name of a new journal on disk, where the file system can say so.
+            SyncFolder(FolderOfPath(m_listPath));
             m_nameOnDisk = true;
         }
         m_end += m_unwritten.size();
@@ -440,7 +335,7 @@ bool TSessionJournal::WriteOut() {
         return true;
     }
     // What part of it went out is cut off again: the file ends with whole records.
-    JournalTruncate(m_fd, static_cast<off_t>(m_end));
+    Sys::Truncate(fd, static_cast<off_t>(m_end));
     return false;
 }
 
@@ -451,8 +346,8 @@ bool TSessionJournal::AppendEdits(std::string_view edits) {
 
 std::string TSessionJournal::KeepCurrent() {
     std::string kept;
-    if (m_fd >= 0)
-        kept = KeepJournal(m_path, m_listPath);
+    if (m_file)
+        kept = KeepJournal(m_file.Path(), m_listPath);
     Close();
     m_unwritten.clear();
     m_base = TListFileState::None();
@@ -460,15 +355,15 @@ std::string TSessionJournal::KeepCurrent() {
 }
 
 void TSessionJournal::SaveStarting(const TListFileState& written) {
-    if (m_fd < 0)
+    if (!m_file)
         return;
     m_unwritten += EncodeSavedRecord(written);
     WriteOut();
 }
 
 void TSessionJournal::Saved(const TListFileState& written) {
-    if (m_fd >= 0)
-        JournalUnlink(m_path);
+    if (m_file)
+        Sys::Unlink(m_file.Path().c_str());
     Close();
     m_unwritten.clear();
     m_base = written;

@@ -5,10 +5,10 @@
 // its X server gone) leaves its journal behind, and the next start replays it over the list
 // it loads, when that list comes from the very text the journal was written over.
 //
-// The file: a header naming the list file's state that the records apply to, then records,
-// each a length, a checksum and the bytes. Every running copy writes its own journal and holds
-// an exclusive flock on it; no other copy touches a locked journal.
-#include "persist/file/TFileReplacement.h"
+// The file: a header naming the list file and the state of its text that the records apply
+// to, then records, each a length, a checksum and the bytes. Every running copy writes its
+// own journal and holds an exclusive flock on it; no other copy touches a locked journal.
+#include "persist/file/SideFiles.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,24 +16,31 @@
 #include <string_view>
 #include <vector>
 
-// The state of the gift list file that a list in memory started from: no file, a file that
-// could not be read at all, or the text read (its size and checksum, and whether the load
-// took all of it without failure). The same text gives the same list, so a journal applies
-// exactly when its state has the same text as the file just loaded. The identity (device,
-// inode, modification time) and the file's name are kept beside it, to say which file it was.
+// The state of the gift list file that a list in memory started from. The same text gives the
+// same list, so a journal applies exactly when its state has the same text as the file just
+// loaded.
 struct TListFileState {
-    enum class TKind : unsigned char { Absent = 0, Unread = 1, Read = 2, Nothing = 3 };
+    enum class TKind : unsigned char {
+        // No file: the list started empty.
+        NoFile = 0,
+        // A file that could not be opened, locked or read from at all: the list started empty.
+        Unopened = 1,
+        // The text read: its size and checksum, and whether the load took all of it without
+        // failure.
+        Read = 2,
+        // A list that came about in a way no load repeats (a load that read part of the file
+        // but could not read all of it, a replay that did not fit).
+        Unrepeatable = 3,
+    };
 
-    TKind Kind = TKind::Absent;
+    TKind Kind = TKind::NoFile;
     bool Loaded = false;
     std::uint64_t Size = 0;
     std::uint32_t Checksum = 0;
-    TFileIdentity Identity;
 
-    // The state that no file has: for a list that came about in a way no load repeats.
     static TListFileState None() {
         TListFileState none;
-        none.Kind = TKind::Nothing;
+        none.Kind = TKind::Unrepeatable;
         return none;
     }
     // Whether a list loaded from other is the list loaded from this.
@@ -97,7 +104,8 @@ public:
     TSessionJournal& operator=(const TSessionJournal&) = delete;
 
     // At start, once the list has been loaded from a file in the state `loaded`: looks at
-    // every journal beside the list that no running copy holds. A journal without records,
+    // every journal beside the list that no running copy holds. One whose header names
+    // another list file is left alone. A journal without records,
     // or one whose last record is a save of the text now in the file, is removed; one over
     // the same text is brought back (of several, the one written last); every other is kept.
     // Records from now on apply to `loaded`.
@@ -132,9 +140,8 @@ private:
 
     std::string m_listPath;
     TListFileState m_base;
-    int m_fd = -1;            // the journal, locked
-    std::string m_path;       // its path, empty while there is none
-    std::uint64_t m_end = 0;  // the length of its whole records
+    THeldFile m_file;          // the journal, locked; none while there is none
+    std::uint64_t m_end = 0;   // the length of its whole records
     bool m_nameOnDisk = false; // its folder flushed since it was made
-    std::string m_unwritten;  // framed records that could not be written yet
+    std::string m_unwritten;   // framed records that could not be written yet
 };

@@ -2,10 +2,10 @@
 
 #include "base/FilePaths.h"
 #include "base/SystemCalls.h"
+#include "persist/file/SideFiles.h"
 
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -17,13 +17,6 @@ namespace {
 
 // Symbolic links followed before giving up, as the kernel does.
 constexpr int kMaxLinkHops = 40;
-// Temporary names tried when other copies keep taking the name away.
-constexpr int kMaxTemporaryAttempts = 100;
-
-bool SameInode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 void CloseFd(int& fd) {
     if (fd >= 0)
         ::close(fd);
@@ -37,36 +30,17 @@ mode_t NewFileMode() {
 }
 
 // Removes every "<name>.tmp-*" beside the file that no running copy holds locked: what a
-// save that was killed half-way left behind.
+// save that was killed half-way left behind. Unlinked only while locked, and only when the
+// name still leads to that file.
 void RemoveStaleTemporaries(const std::string& target) {
-    const std::string folder = FolderOfPath(target);
-    const std::string prefix = NameOfPath(target) + ".tmp-";
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!name.starts_with(prefix))
-            continue;
-        const std::string path = folder + name;
-        int fd = Sys::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat opened, named;
-        // Unlinked only while locked, and only when the name still leads to that file.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            Sys::Flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-            SameInode(opened, named))
-            Sys::Unlink(path.c_str());
-        ::close(fd);
-    }
-    ::closedir(dir);
+    for (const TLeftover& leftover : LockLeftovers(target + ".tmp-", O_RDONLY, false))
+        Sys::Unlink(leftover.File.Path().c_str());
 }
 
 // Copies the whole file behind sourceFd into a new file; false when that fails, with
 // errno EEXIST when the name is taken.
 bool CopyFileTo(int sourceFd, const std::string& destination, mode_t mode) {
-    int out = Sys::Open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int out = Sys::Open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (out < 0)
         return false;
     TFileStream copy(out);
@@ -143,15 +117,6 @@ private:
     bool m_failed = false;
 };
 
-void SyncFolder(const std::string& folder) {
-    // Best effort: the rename is done, and some file systems cannot flush a folder.
-    int dir = Sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        Sys::Fsync(dir);
-        ::close(dir);
-    }
-}
-
 } // namespace
 
 void StartWriteback(int fd, std::int64_t offset, std::int64_t length) {
@@ -179,10 +144,10 @@ std::string ReplacementTarget(const std::string& path) {
     std::string target = path;
     for (int hops = 0; hops < kMaxLinkHops; ++hops) {
         struct stat info;
-        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        if (Sys::Lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return target;
         std::vector<char> buffer(PATH_MAX + 1);
-        ssize_t length = ::readlink(target.c_str(), buffer.data(), buffer.size() - 1);
+        const ssize_t length = Sys::ReadLink(target.c_str(), buffer.data(), buffer.size() - 1);
         if (length <= 0)
             return target;
         std::string link(buffer.data(), static_cast<std::size_t>(length));
@@ -196,11 +161,11 @@ TFileReplacement::TFileReplacement(const std::string& path)
     try {
         mode_t mode = NewFileMode();
         struct stat old {};
-        if (::stat(m_target.c_str(), &old) == 0) {
+        if (Sys::Stat(m_target.c_str(), &old) == 0) {
             // Read and write access, as the file would be opened to be rewritten in place;
             // non-blocking, so that a FIFO of that name cannot hang the save.
-            m_oldFd = Sys::Open(m_target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-            if (m_oldFd < 0 || ::fstat(m_oldFd, &old) != 0 || !S_ISREG(old.st_mode) ||
+            m_oldFd = Sys::Open(m_target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC, 0);
+            if (m_oldFd < 0 || Sys::Fstat(m_oldFd, &old) != 0 || !S_ISREG(old.st_mode) ||
                 Sys::Flock(m_oldFd, LOCK_EX | LOCK_NB) != 0)
                 RaiseCreate();
             m_found = TFileIdentity::Of(old);
@@ -210,42 +175,19 @@ TFileReplacement::TFileReplacement(const std::string& path)
         }
 
         RemoveStaleTemporaries(m_target);
-        for (int attempt = 0; m_tempFd < 0; ++attempt) {
-            if (attempt == kMaxTemporaryAttempts)
-                RaiseCreate();
-            std::string pattern = m_target + ".tmp-XXXXXX";
-            int fd = Sys::MakeTemporary(pattern.data(), O_CLOEXEC);
-            if (fd < 0)
-                RaiseCreate();
-            // Another copy's clean-up may lock the new file and remove its name before the
-            // lock is taken here: then the locked file is no longer the one the name leads
-            // to, and a new one is made. A lock that fails for any other reason fails the
-            // replacement, and the new file goes again.
-            const bool locked = Sys::Flock(fd, LOCK_EX | LOCK_NB) == 0;
-            if (!locked && errno != EWOULDBLOCK) {
-                Sys::Unlink(pattern.c_str());
-                ::close(fd);
-                RaiseCreate();
-            }
-            struct stat held, named;
-            if (locked && ::fstat(fd, &held) == 0 && ::lstat(pattern.c_str(), &named) == 0 &&
-                SameInode(held, named)) {
-                m_tempFd = fd;
-                m_tempPath = pattern;
-            } else {
-                ::close(fd);
-            }
-        }
+        m_temp = MakeLockedFile(m_target + ".tmp-");
+        if (!m_temp)
+            RaiseCreate();
         // The old file's owner where that is allowed (so that a save by root does not take
         // the file from its user), then its permissions.
         if (m_found.Present && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-            ::fchown(m_tempFd, old.st_uid, old.st_gid) != 0)
-            (void)::fchown(m_tempFd, static_cast<uid_t>(-1), old.st_gid);
-        if (::fchmod(m_tempFd, mode) != 0)
+            ::fchown(m_temp.Fd(), old.st_uid, old.st_gid) != 0)
+            (void)::fchown(m_temp.Fd(), static_cast<uid_t>(-1), old.st_gid);
+        if (::fchmod(m_temp.Fd(), mode) != 0)
             RaiseCreate();
         // Written through a second descriptor whose close reports late write failures while
         // the first keeps the lock until the rename.
-        int outFd = ::fcntl(m_tempFd, F_DUPFD_CLOEXEC, 0);
+        int outFd = ::fcntl(m_temp.Fd(), F_DUPFD_CLOEXEC, 0);
         if (outFd < 0)
             RaiseCreate();
         m_output = std::make_unique<TReplacementOutput>(outFd);
@@ -261,10 +203,9 @@ TFileReplacement::~TFileReplacement() {
 
 void TFileReplacement::Release() {
     m_output.reset();
-    if (!m_committed && !m_tempPath.empty())
-        Sys::Unlink(m_tempPath.c_str());
-    m_tempPath.clear();
-    CloseFd(m_tempFd);
+    if (!m_committed && m_temp)
+        Sys::Unlink(m_temp.Path().c_str());
+    m_temp.Close();
     CloseFd(m_oldFd);
 }
 
@@ -282,38 +223,31 @@ std::string TFileReplacement::KeepFound() {
 std::string TFileReplacement::KeepFile(int fd) {
     const std::string held = "/proc/self/fd/" + std::to_string(fd);
     struct stat info;
-    if (::fstat(fd, &info) != 0)
+    if (Sys::Fstat(fd, &info) != 0)
         RaiseCreate();
-    for (long long n = 1;; ++n) {
-        const std::string backup = m_target + ".bak" + (n == 1 ? std::string() : std::to_string(n));
-        if (Sys::Link(held.c_str(), backup.c_str()) == 0) {
-            m_kept.push_back(backup);
-            return backup;
-        }
-        if (errno == EEXIST)
-            continue;
-        // No hard link here: a copy.
-        if (CopyFileTo(fd, backup, info.st_mode & 07777)) {
-            m_kept.push_back(backup);
-            return backup;
-        }
-        if (errno != EEXIST)
-            RaiseCreate();
-    }
+    // A hard link to it, or where the file system has none, a copy.
+    const std::string backup = KeepUnderFreeName(m_target + ".bak", [&](const std::string& name) {
+        return Sys::Link(held.c_str(), name.c_str()) == 0 ||
+               (errno != EEXIST && CopyFileTo(fd, name, info.st_mode & 07777));
+    });
+    if (backup.empty())
+        RaiseCreate();
+    m_kept.push_back(backup);
+    return backup;
 }
 
 TFileIdentity TFileReplacement::Commit() {
-    if (!static_cast<TReplacementOutput&>(*m_output).Flush() || Sys::Fsync(m_tempFd) != 0 ||
+    if (!static_cast<TReplacementOutput&>(*m_output).Flush() || Sys::Fsync(m_temp.Fd()) != 0 ||
         !m_output->Close())
         RaiseWriteError();
     struct stat written;
-    if (::fstat(m_tempFd, &written) != 0)
-        RaiseWriteError();
+    if (Sys::Fstat(m_temp.Fd(), &written) != 0)
+        RaiseCreate();
     // A file that took the name, or a change made to the old one, while the new content
     // was written is no version anybody has seen replaced: it is kept as well.
     struct stat now;
-    if (::stat(m_target.c_str(), &now) == 0 && TFileIdentity::Of(now) != m_found) {
-        int fd = Sys::Open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Sys::Stat(m_target.c_str(), &now) == 0 && TFileIdentity::Of(now) != m_found) {
+        const int fd = Sys::Open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
         if (fd < 0)
             RaiseCreate();
         try {
@@ -326,7 +260,7 @@ TFileIdentity TFileReplacement::Commit() {
     }
     // The rename keeps the inode and the modification time: this is the identity the
     // file has from now on.
-    if (Sys::Rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+    if (Sys::Rename(m_temp.Path().c_str(), m_target.c_str()) != 0)
         RaiseCreate();
     m_committed = true;
     SyncFolder(FolderOfPath(m_target));

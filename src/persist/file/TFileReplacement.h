@@ -5,14 +5,15 @@
 // complete and on disk does a rename put it in place, so a failure at any step leaves the
 // old file as it was. A symbolic link is followed to the file it names, which is replaced
 // (or created, for a dangling link); the link stays a link.
+#include "persist/file/SideFiles.h"
 #include "persist/stream/TFileStream.h"
 
 #include <ctime>
 #include <memory>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 // One version of a file: the same inode with the same size and modification time.
 struct TFileIdentity {
@@ -71,9 +72,8 @@ private:
     std::string m_path;   // as given, for messages
     std::string m_target; // the file that is replaced
     TFileIdentity m_found;
-    int m_oldFd = -1;  // the old file, held locked until the end
-    int m_tempFd = -1; // the temporary file's lock
-    std::string m_tempPath;
+    int m_oldFd = -1;                      // the old file, held locked until the end
+    THeldFile m_temp;                      // the temporary file, held locked
     std::unique_ptr<TFileStream> m_output; // a second descriptor of the temporary file
     bool m_committed = false;
 

@@ -40,12 +40,12 @@ TCommandInput::TCommandInput(std::string_view path, TConsole& console, TReading 
         return;
     }
     // Opened once: a named pipe opened a second time would wait for a second writer.
-    const int fd = Sys::Open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = Sys::Open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0)
         RaiseOpenError(path);
     auto file = std::make_unique<TFileStream>(fd);
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+    if (Sys::Fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
         RaiseOpenError(path);
     if (S_ISREG(info.st_mode))
         m_identity = TFileIdentity::Of(info);
@@ -145,7 +145,7 @@ bool CloseStandardOutput() {
 
 TFileIdentity IdentityOfDescriptor(int fd) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (Sys::Fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     return TFileIdentity::Of(info);
 }

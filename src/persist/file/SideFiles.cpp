@@ -1,0 +1,138 @@
+#include "persist/file/SideFiles.h"
+
+#include "base/FilePaths.h"
+#include "base/SystemCalls.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace {
+
+// New names tried when other copies keep taking the new file away.
+constexpr int kMaxMakeAttempts = 100;
+constexpr std::size_t kUniqueLength = 6;
+
+// Whether the name still leads to the file held as fd: false when it does not or when
+// either cannot be looked at; info is the held file's.
+bool StillNamed(int fd, const std::string& path, struct stat& info) {
+    struct stat named;
+    return Sys::Fstat(fd, &info) == 0 && Sys::Lstat(path.c_str(), &named) == 0 &&
+           SameFile(info, named);
+}
+
+} // namespace
+
+THeldFile::THeldFile(THeldFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
+
+THeldFile& THeldFile::operator=(THeldFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+void THeldFile::Close() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool IsMadeName(const std::string& name, const std::string& prefix) {
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + kUniqueLength)
+        return false;
+    return std::all_of(
+        name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        });
+}
+
+THeldFile MakeLockedFile(const std::string& prefix) {
+    for (int attempt = 0; attempt < kMaxMakeAttempts; ++attempt) {
+        std::string pattern = prefix + std::string(kUniqueLength, 'X');
+        const int fd = Sys::MakeTemporary(pattern.data(), O_CLOEXEC);
+        THeldFile file(fd, pattern);
+        if (!file)
+            return {};
+        // Another copy's clean-up may lock the new file and remove its name before the lock
+        // is taken here: then the name is free again or leads to another file, and a new one
+        // is made. Any other failure fails, and the new name goes again.
+        if (Sys::Flock(file.Fd(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK)
+                continue;
+        } else if (struct stat held; Sys::Fstat(file.Fd(), &held) == 0) {
+            struct stat named;
+            if (Sys::Lstat(pattern.c_str(), &named) == 0) {
+                if (SameFile(held, named))
+                    return file;
+                continue;
+            }
+            if (errno == ENOENT)
+                continue;
+        }
+        const int error = errno;
+        Sys::Unlink(pattern.c_str());
+        errno = error;
+        return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+std::vector<TLeftover> LockLeftovers(const std::string& prefix, int access, bool madeNamesOnly) {
+    std::vector<TLeftover> found;
+    const std::string folder = FolderOfPath(prefix);
+    const std::string namePrefix = NameOfPath(prefix);
+    DIR* dir = Sys::OpenFolder(folder.c_str());
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (madeNamesOnly ? !IsMadeName(name, namePrefix) : !name.starts_with(namePrefix))
+            continue;
+        TLeftover leftover;
+        leftover.File = THeldFile(
+            Sys::Open((folder + name).c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0),
+            folder + name);
+        // A file a running copy holds is left alone; so is one whose name has gone to another
+        // file since it was opened.
+        if (leftover.File && Sys::Flock(leftover.File.Fd(), LOCK_EX | LOCK_NB) == 0 &&
+            StillNamed(leftover.File.Fd(), leftover.File.Path(), leftover.Info) &&
+            S_ISREG(leftover.Info.st_mode))
+            found.push_back(std::move(leftover));
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::string KeepUnderFreeName(const std::string& base,
+                              const std::function<bool(const std::string& name)>& keepAs) {
+    for (int n = 1; n <= kMaxKeptNames; ++n) {
+        const std::string name = base + (n == 1 ? std::string() : std::to_string(n));
+        if (keepAs(name))
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = Sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd >= 0) {
+        Sys::Fsync(fd);
+        ::close(fd);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The files kept beside a file the program owns (the gift list file, wkx's output files): a
+// file of this copy (a temporary file, a journal) made under a unique name and held with an
+// exclusive flock while the copy needs it; the leftovers of copies that are gone, told from
+// a running copy's files by that lock; and versions kept as "<file>.bak", ".bak2", ...
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// A file held open, usually locked; closed (and so unlocked) when it goes.
+class THeldFile {
+public:
+    THeldFile() = default;
+    THeldFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    ~THeldFile() { Close(); }
+    THeldFile(THeldFile&& other) noexcept;
+    THeldFile& operator=(THeldFile&& other) noexcept;
+
+    explicit operator bool() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+    const std::string& Path() const { return m_path; }
+    void Close();
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+// Names kept files take before keeping gives up.
+inline constexpr int kMaxKeptNames = 10000;
+
+// Makes a new empty file "<prefix>XXXXXX" (six letters and digits) held locked by this copy.
+// Another copy's clean-up may take a new file away before it is locked; then another name
+// is made. An empty THeldFile, with errno set, when no file can be made (a name that was
+// made is removed again).
+THeldFile MakeLockedFile(const std::string& prefix);
+
+// Whether name is prefix and six letters and digits, as MakeLockedFile makes them.
+bool IsMadeName(const std::string& name, const std::string& prefix);
+
+// The leftovers beside a file: every "<prefix>..." in prefix's folder that no running copy
+// holds, opened (O_RDONLY or O_RDWR), locked, and checked to be a regular file that the name
+// still leads to. madeNamesOnly: only names MakeLockedFile makes.
+struct TLeftover {
+    THeldFile File;
+    struct stat Info {};
+};
+std::vector<TLeftover> LockLeftovers(const std::string& prefix, int access, bool madeNamesOnly);
+
+// Keeps a file under the first free name of base, base + "2", base + "3", ...: keepAs(name)
+// puts it there, or fails with errno EEXIST when the name is taken (the next is tried) or
+// with any other errno (keeping fails). Gives the name it was kept under; empty when keeping
+// failed, or when the first kMaxKeptNames names are all taken (errno EEXIST then).
+std::string KeepUnderFreeName(const std::string& base,
+                              const std::function<bool(const std::string& name)>& keepAs);
+
+// Flushes a folder, so that the names just made or changed in it are on disk. Best effort:
+// some file systems cannot flush a folder.
+void SyncFolder(const std::string& folder);
+
+// Whether two looks at files saw the same file (device and inode).
+bool SameFile(const struct stat& a, const struct stat& b);
