@@ -2,6 +2,7 @@
 
 #include "base/FilePaths.h"
 #include "base/SystemCalls.h"
+#include "persist/stream/TFileStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -135,4 +136,30 @@ void SyncFolder(const std::string& folder) {
         Sys::Fsync(fd);
         ::close(fd);
     }
+}
+
+bool CopyFileTo(int sourceFd, const std::string& destination, mode_t mode) {
+    const int out = Sys::Open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (out < 0)
+        return false;
+    TFileStream copy(out);
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+        ssize_t got = Sys::ReadAt(sourceFd, buffer, sizeof buffer, offset);
+        if (got == 0)
+            break;
+        if (got < 0 || copy.Write(buffer, got) != got) {
+            Sys::Unlink(destination.c_str());
+            errno = EIO;
+            return false;
+        }
+        offset += got;
+    }
+    if (Sys::Fsync(out) != 0 || !copy.Close()) {
+        Sys::Unlink(destination.c_str());
+        errno = EIO;
+        return false;
+    }
+    return true;
 }

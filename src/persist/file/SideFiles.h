@@ -55,6 +55,10 @@ std::vector<TLeftover> LockLeftovers(const std::string& prefix, int access, bool
 std::string KeepUnderFreeName(const std::string& base,
                               const std::function<bool(const std::string& name)>& keepAs);
 
+// Copies the whole file behind sourceFd into a new file made with mode, and flushes it; false
+// when that fails, with errno EEXIST when the name is taken (a copy begun is removed again).
+bool CopyFileTo(int sourceFd, const std::string& destination, mode_t mode);
+
 // Flushes a folder, so that the names just made or changed in it are on disk. Best effort:
 // some file systems cannot flush a folder.
 void SyncFolder(const std::string& folder);
