@@ -5,7 +5,9 @@
 // - the start: the list loaded from its file of 1,000,000 gifts, without a journal and with
 //   one of 10,000 records (a mix of new, changed, renamed and removed gifts and column widths)
 //   that a killed copy left and the start replays, in the same folder;
-// - the replay alone, in memory.
+// - the replay alone, in memory;
+// - the first change after a load or a save, which makes the journal: with its base (a hard
+//   link to the file as read) and without, at 100 and at 1,000,000 gifts; median_ms as above.
 #include "GiftListFixture.h"
 #include "components/ListJournal.h"
 #include "persist/file/GiftListFile.h"
@@ -20,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <string>
 #include <vector>
@@ -178,8 +181,50 @@ void BM_ReplayInMemory(benchmark::State& state) {
     }
 }
 
+void BM_FirstChange(benchmark::State& state) {
+    const int gifts = static_cast<int>(state.range(0));
+    const bool withBase = state.range(1) != 0;
+    TFolder folder;
+    const std::string list = folder.Folder() + kGiftListFileName;
+    fs::copy_file(FolderWithGifts(gifts).Folder() + kGiftListFileName, list);
+    TGiftListFile file([&] { return folder.Folder(); });
+    TForm1Tree tree;
+    file.LoadGiftList(tree.ListView1);
+    struct stat info {};
+    ::stat(list.c_str(), &info);
+    const TFileIdentity read = withBase ? TFileIdentity::Of(info) : TFileIdentity{};
+    // The record of one change made in the dialog.
+    TRecorder recorder;
+    tree.ListView1.SetChangeLog(&recorder);
+    ChangeGift(tree.ListView1, gifts / 2,
+               TGift{.Name = "Ge\xE4ndert", .ForWhom = "Ben", .Bought = "Nein", .Price = "3,25"});
+    tree.ListView1.SetChangeLog(nullptr);
+    TSessionJournal journal(list);
+    journal.Recover(file.State(), read);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool written = journal.AppendEdits(recorder.Records.front());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        samples.push_back(took.count() * 1e3);
+        if (!written || (withBase && !fs::exists(JournalBasePath(journal.Path()))))
+            state.SkipWithError("the journal or its base was not made");
+        // As after a save of the same text: the next change makes a new journal.
+        journal.Saved(file.State(), read);
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+}
+
 } // namespace
 
+BENCHMARK(BM_FirstChange)
+    ->ArgsProduct({{100, 1000000}, {0, 1}})
+    ->ArgNames({"gifts", "base"})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeMadeDurable)
     ->ArgsProduct({{100, 1000000}, {0, 1}})
     ->ArgNames({"gifts", "journal"})
