@@ -162,6 +162,15 @@ check_package() {
             grep -qF -e "$word" <<<"$text" || fail "wkx(1) ${language:-en/} does not mention $word"
         done
     done
+    # Both pages name the packaged program's list, and nothing of the source tree.
+    for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/de/man1/*.1.gz; do
+        text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
+        grep -qF '~/.local/share/wichtelkiste/Geschenke.wkx' <<<"$text" \
+            || fail "${page#"$root"} does not say where the packaged program keeps the list"
+        if grep -qF -e ./run -e .local/lib <<<"$text"; then
+            fail "${page#"$root"} speaks of the source tree's ./run"
+        fi
+    done
 
     # The completion, as bash-completion loads it: wkx sum<TAB> gives summary.
     completion=$(bash -c '
