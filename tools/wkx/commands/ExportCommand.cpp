@@ -37,10 +37,11 @@ int RunExport(const TParsedArguments& arguments, TConsole& console) {
     const TFileIdentity read = LoadGiftListInput(arguments.File(0), form, console);
     TCommandOutput output(arguments.File(1), console, {read});
     const char decimal = DecimalSeparatorOr(arguments.Value("--decimal"));
+    const auto warn = [&](const std::string& warning) { PrintNote(console, warning); };
     if (format == "json")
-        output.Write(ExportJson(form.ListView1, decimal));
+        output.Write(ExportJson(form.ListView1, decimal, warn));
     else if (format == "xlsx")
-        output.Write(ExportXlsx(form.ListView1, decimal));
+        output.Write(ExportXlsx(form.ListView1, decimal, warn));
     else
         output.Write(ExportCsv(form.ListView1, separator ? (*separator)[0] : ',', decimal));
     output.Finish();
