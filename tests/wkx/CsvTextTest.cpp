@@ -144,8 +144,8 @@ std::string Utf16(std::initializer_list<char16_t> units, bool bigEndian) {
 TEST(CsvText, DecodesUtf16AfterItsByteOrderMark) {
     using TTexts = std::vector<std::vector<std::string>>;
     // "ä<TAB>€𝄞" LF "x" CR LF: a TAB-separated line with a surrogate pair, in both byte orders.
-    const std::initializer_list<char16_t> text = {0xFEFF, 0xE4,   '\t', 0x20AC, 0xD834,
-                                                  0xDD1E, '\n',   'x',  '\r',    '\n'};
+    const std::initializer_list<char16_t> text = {0xFEFF, 0xE4, '\t', 0x20AC, 0xD834,
+                                                  0xDD1E, '\n', 'x',  '\r',   '\n'};
     const TTexts expected = {{"\xC3\xA4", "\xE2\x82\xAC\xF0\x9D\x84\x9E"}, {"x"}};
     for (bool bigEndian : {false, true})
         for (std::int64_t piece : {1, 3, 64}) {
@@ -178,7 +178,10 @@ TEST(CsvText, AFirstLineSepGivesTheSeparator) {
         TTexts records;
     } cases[] = {
         {"semicolon", "sep=;\r\na,b;c\r\n", std::nullopt, ';', {{"a,b", "c"}}},
-        {"after a byte-order mark, in capitals", "\xEF\xBB\xBFSEP=|\na,b|c", std::nullopt, '|',
+        {"after a byte-order mark, in capitals",
+         "\xEF\xBB\xBFSEP=|\na,b|c",
+         std::nullopt,
+         '|',
          {{"a,b", "c"}}},
         {"written back by a spreadsheet as a row", "sep=;;;\na;b", std::nullopt, ';', {{"a", "b"}}},
         {"TAB", "sep=\t\na\tb,c\n", std::nullopt, '\t', {{"a", "b,c"}}},

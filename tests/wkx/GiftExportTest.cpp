@@ -93,8 +93,7 @@ TEST(GiftExport, CsvGuardsWhatASpreadsheetWouldTakeForAFormula) {
     } prices[] = {{"-5", "-5"}, {"-5,5", "-5,5"}, {"+5", "+5"}};
     for (const auto& p : prices) {
         const std::string csv = Csv({{"Buch", "Anna", "Ja", "", "", p.price}}, ';');
-        EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "Buch;Anna;Ja;;;" + p.cell + "\r\n")
-            << p.price;
+        EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "Buch;Anna;Ja;;;" + p.cell + "\r\n") << p.price;
     }
     for (const std::string price : {"-5.5", "-1+2", "=5"}) {
         const std::string csv =

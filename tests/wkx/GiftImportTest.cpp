@@ -64,8 +64,9 @@ TEST(GiftImport, ReadsEachFieldInItsEncoding) {
         ImportGifts(Utf16("Geschenk\nBuch\n", false) + std::string("\x03\x26\n\0", 4));
         ADD_FAILURE();
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(),
-                  "Zeile 3: Zeichen U+2603 ist in Windows-1252 nicht darstellbar (Spalte Geschenk)");
+        EXPECT_EQ(
+            e.Message(),
+            "Zeile 3: Zeichen U+2603 ist in Windows-1252 nicht darstellbar (Spalte Geschenk)");
     }
     // A first line "sep=C" gives the separator, also beside a separator given.
     for (std::optional<char> given : {std::optional<char>(), std::optional<char>(';')}) {
@@ -230,8 +231,8 @@ TEST(GiftImport, TakesAwayOnlyTheGuardsTheExportMarked) {
     };
     for (const auto& c : cases) {
         const std::string row = c.cell + "," + c.cell + "," + c.cell;
-        const std::string asWritten = c.cell.front() == '"' ? c.cell.substr(1, c.cell.size() - 2)
-                                                            : c.cell;
+        const std::string asWritten =
+            c.cell.front() == '"' ? c.cell.substr(1, c.cell.size() - 2) : c.cell;
         const struct {
             std::string csv;
             std::string text;
@@ -282,16 +283,17 @@ TEST(GiftImport, ComparesBetragWithPreis) {
         {"zwei", "2", "zwei", "Betrag \"2\" weicht von Preis \"zwei\" ab"},
     };
     for (const auto& c : cases) {
-        const TImportResult result = ImportGifts(Win1252ToUtf8("Betrag;Geschenk;F\xFCr wen;Preis\n" +
-                                                               c.betrag + ";Buch;Anna;" + c.preis +
-                                                               "\n"),
-                                                 {std::nullopt, ','});
+        const TImportResult result =
+            ImportGifts(Win1252ToUtf8("Betrag;Geschenk;F\xFCr wen;Preis\n" + c.betrag +
+                                      ";Buch;Anna;" + c.preis + "\n"),
+                        {std::nullopt, ','});
         ASSERT_EQ(result.Gifts.size(), 1u) << c.preis << c.betrag;
         EXPECT_EQ(result.Gifts[0].Price, c.price) << c.preis << c.betrag;
         std::vector<std::string> warnings;
         if (!c.warning.empty())
-            warnings.push_back("Zeile 2: " + c.warning + "; \xFC"
-                                                         "bernommen wird der Preis");
+            warnings.push_back("Zeile 2: " + c.warning +
+                               "; \xFC"
+                               "bernommen wird der Preis");
         long double value;
         if (!TryParseNumber(c.price, ',', value))
             warnings.push_back("Zeile 2: Preis \"" + c.price +

@@ -194,7 +194,6 @@ TEST(XlsxExport, NumbersBeyondADoubleAreNoNumbers) {
         }
 }
 
-
 // The workbook saved as CSV by a spreadsheet (its cells as they stand, numbers with a
 // point) and imported: every text comes back as it was, apostrophes included, and the
 // "Betrag" column agrees with the prices.
@@ -230,11 +229,12 @@ TEST(XlsxExport, ASpreadsheetsCsvOfTheWorkbookImportsExactly) {
     std::vector<TGift> expected = gifts;
     expected[2].Bought = "Nein"; // an empty cell, as a spreadsheet writes it
     EXPECT_EQ(result.Gifts, expected);
-    EXPECT_EQ(result.Warnings,
-              (std::vector<std::string>{
-                  "Zeile 3: \"vielleicht\" in Spalte \"Schon besorgt\" ist weder ja noch nein und "
-                  "bleibt so",
-                  "Zeile 4: Preis \"zwei\" ist keine Zahl; die Summe im Programm scheitert daran"}));
+    EXPECT_EQ(
+        result.Warnings,
+        (std::vector<std::string>{
+            "Zeile 3: \"vielleicht\" in Spalte \"Schon besorgt\" ist weder ja noch nein und "
+            "bleibt so",
+            "Zeile 4: Preis \"zwei\" ist keine Zahl; die Summe im Programm scheitert daran"}));
 }
 
 } // namespace

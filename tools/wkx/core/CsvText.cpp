@@ -61,8 +61,7 @@ public:
     std::int64_t Read(char* buffer, std::int64_t count) {
         while (m_out.size() - m_outAt < static_cast<std::size_t>(count) && Decode()) {
         }
-        const std::size_t got =
-            std::min(m_out.size() - m_outAt, static_cast<std::size_t>(count));
+        const std::size_t got = std::min(m_out.size() - m_outAt, static_cast<std::size_t>(count));
         m_out.copy(buffer, got, m_outAt);
         m_outAt += got;
         return static_cast<std::int64_t>(got);

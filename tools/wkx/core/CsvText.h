@@ -48,11 +48,12 @@ class TUtf16Text;
 // that every field comes as UTF-8 (a lone surrogate or an odd last byte as U+FFFD). A
 // first line "sep=C" (as one spreadsheet writes it: "sep" in any case, then C, maybe
 // repeated) is no record and gives the separator unless one is given; without either,
-// the first line decides it (DetectCsvSeparator). An empty line is no record. A quoted field runs to its closing quote, over line ends too; only
-// the separator or a line end may follow that quote. A quote inside an unquoted field is
-// taken as it stands. Failures, EParserError: "Zeile %d: Anführungszeichen nicht
-// geschlossen" with the line on which the field begins; "Zeile %d: Nach dem schließenden
-// Anführungszeichen fehlt das Trennzeichen" with the line of that quote; and the stream's.
+// the first line decides it (DetectCsvSeparator). An empty line is no record. A quoted field runs
+// to its closing quote, over line ends too; only the separator or a line end may follow that quote.
+// A quote inside an unquoted field is taken as it stands. Failures, EParserError: "Zeile %d:
+// Anführungszeichen nicht geschlossen" with the line on which the field begins; "Zeile %d: Nach dem
+// schließenden Anführungszeichen fehlt das Trennzeichen" with the line of that quote; and the
+// stream's.
 class TCsvReader {
 public:
     TCsvReader(TStream& input, std::optional<char> separator);

@@ -123,7 +123,8 @@ bool FitsDouble(long double value) {
     // digits (which may round past the largest double) must be finite and normal.
     const std::string written = FormatNumber(value, '.');
     double read = 0;
-    const auto [end, error] = std::from_chars(written.data(), written.data() + written.size(), read);
+    const auto [end, error] =
+        std::from_chars(written.data(), written.data() + written.size(), read);
     return error == std::errc{} && end == written.data() + written.size() && std::isnormal(read) &&
            std::isnormal(static_cast<double>(value));
 }

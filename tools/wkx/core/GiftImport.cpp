@@ -161,8 +161,8 @@ public:
             TColumn* column = field ? &m_columns[static_cast<std::size_t>(*field)] : nullptr;
             if (!field && IsAmountHeader(names[i])) {
                 // Beside the price's text, the price as a number: compared with it.
-                column = priceColumn ? &m_amount : &m_columns[static_cast<std::size_t>(
-                                                       TGiftField::Price)];
+                column = priceColumn ? &m_amount
+                                     : &m_columns[static_cast<std::size_t>(TGiftField::Price)];
             } else if (!field && IsGuardHeader(names[i])) {
                 column = &m_guard;
             } else if (!field) {
@@ -171,8 +171,7 @@ public:
             }
             if (column->Present) {
                 m_warn(FormatMessage(kSecondColumn, line, number, Escaped(names[i]),
-                                     static_cast<int>(column->Index) + 1,
-                                     Escaped(column->Header)));
+                                     static_cast<int>(column->Index) + 1, Escaped(column->Header)));
                 continue;
             }
             *column = {i, TrimBlanks(names[i]), true};

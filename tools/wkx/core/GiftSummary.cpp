@@ -43,8 +43,9 @@ constexpr std::string_view kPriceOf = "Preis von Geschenk %d \"%s\": %s";
 // ("Straße" and "STRASSE" are one group), as UTF-8.
 std::string GroupKey(std::string_view spelling) {
     std::string folded;
-    icu::UnicodeString::fromUTF8(Win1252ToUtf8(TrimBlanks(spelling))).foldCase().toUTF8String(
-        folded);
+    icu::UnicodeString::fromUTF8(Win1252ToUtf8(TrimBlanks(spelling)))
+        .foldCase()
+        .toUTF8String(folded);
     return folded;
 }
 

@@ -159,8 +159,7 @@ private:
     lxw_format* m_header = nullptr;
 };
 
-void WriteGifts(TWorkbook& book, const TListView& list, char decimalSeparator,
-                const TWarn& warn) {
+void WriteGifts(TWorkbook& book, const TListView& list, char decimalSeparator, const TWarn& warn) {
     lxw_worksheet* sheet = book.AddSheet(kGiftsSheet);
     const int count = list.ItemCount();
     std::vector<std::string> header;
