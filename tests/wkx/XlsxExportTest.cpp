@@ -44,6 +44,18 @@ json Cell(const json& row, std::size_t k) {
     return k < row.size() ? row[k] : json();
 }
 
+// The rows hold exactly these cells: a string as a text cell, a number as a number cell.
+void ExpectCells(const json& rows, const std::vector<std::vector<json>>& expected) {
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t r = 0; r < expected.size(); ++r)
+        for (std::size_t k = 0; k < expected[r].size(); ++k) {
+            const json cell = Cell(rows[r], k);
+            ASSERT_TRUE(cell.is_object()) << r << k;
+            EXPECT_EQ(cell["type"], expected[r][k].is_string() ? "text" : "number") << r << k;
+            EXPECT_EQ(cell["value"], expected[r][k]) << r << k;
+        }
+}
+
 TEST(XlsxExport, EveryTextIsATextCellAndThePriceAlsoANumber) {
     std::string every;
     for (int b = 1; b < 256; ++b)
@@ -125,20 +137,13 @@ TEST(XlsxExport, TheSummarySheetHoldsNumbers) {
     ASSERT_TRUE(book.is_object());
     const json& summary = book["sheets"][1];
     EXPECT_EQ(summary["frozenRows"], 1);
-    const json expected[] = {
-        {"F\xC3\xBCr wen", "Geschenke", "Besorgt", "Offen", "Summe", "Noch offen"},
-        {"Anna", 2.0, 1.0, 1.0, 12.75, 0.25},
-        {"Ben", 1.0, 0.0, 1.0, 8.0, 8.0},
-        {"=", 3.0, 1.0, 2.0, 20.75, 8.25},
-    };
-    ASSERT_EQ(summary["rows"].size(), std::size(expected));
-    for (std::size_t r = 0; r < std::size(expected); ++r)
-        for (std::size_t k = 0; k < expected[r].size(); ++k) {
-            const json cell = Cell(summary["rows"][r], k);
-            ASSERT_TRUE(cell.is_object()) << r << k;
-            EXPECT_EQ(cell["type"], expected[r][k].is_string() ? "text" : "number") << r << k;
-            EXPECT_EQ(cell["value"], expected[r][k]) << r << k;
-        }
+    ExpectCells(summary["rows"],
+                {
+                    {"F\xC3\xBCr wen", "Geschenke", "Besorgt", "Offen", "Summe", "Noch offen"},
+                    {"Anna", 2.0, 1.0, 1.0, 12.75, 0.25},
+                    {"Ben", 1.0, 0.0, 1.0, 8.0, 8.0},
+                    {"=", 3.0, 1.0, 2.0, 20.75, 8.25},
+                });
 
     // Usage: the workbook has no separator.
     EXPECT_EQ(RunWkx({"export", "--format", "xlsx", "--separator", ";", (dir / "g.wkx").string()})
@@ -178,20 +183,13 @@ TEST(XlsxExport, NumbersBeyondADoubleAreNoNumbers) {
     ExpectTextCell(Cell(gifts[1], 5), "1E400", "price");
     EXPECT_TRUE(Cell(gifts[1], 6).is_null());
     EXPECT_EQ(Cell(gifts[2], 6)["value"], 2.5);
-    const json expected[] = {
-        {"Anna", 1.0, 0.0, 1.0, "1E400", "1E400"},
-        {"Ben", 1.0, 1.0, 0.0, 2.5, 0.0},
-        {"=", 2.0, 1.0, 1.0, "1E400", "1E400"},
-    };
-    const json& summary = book["sheets"][1]["rows"];
-    ASSERT_EQ(summary.size(), std::size(expected) + 1);
-    for (std::size_t r = 0; r < std::size(expected); ++r)
-        for (std::size_t k = 0; k < expected[r].size(); ++k) {
-            const json cell = Cell(summary[r + 1], k);
-            ASSERT_TRUE(cell.is_object()) << r << k;
-            EXPECT_EQ(cell["type"], expected[r][k].is_string() ? "text" : "number") << r << k;
-            EXPECT_EQ(cell["value"], expected[r][k]) << r << k;
-        }
+    ExpectCells(book["sheets"][1]["rows"],
+                {
+                    {"F\xC3\xBCr wen", "Geschenke", "Besorgt", "Offen", "Summe", "Noch offen"},
+                    {"Anna", 1.0, 0.0, 1.0, "1E400", "1E400"},
+                    {"Ben", 1.0, 1.0, 0.0, 2.5, 0.0},
+                    {"=", 2.0, 1.0, 1.0, "1E400", "1E400"},
+                });
 }
 
 // The workbook saved as CSV by a spreadsheet (its cells as they stand, numbers with a
