@@ -27,6 +27,8 @@ std::string ExecutableFolder() {
     return FolderOfPath(ExecutablePath());
 }
 
+const char kDataFolderMarkName[] = WK_DATA_FOLDER_MARK;
+
 namespace {
 // A path the rule can use: set, and absolute (a relative one is ignored, as the XDG base
 // directories ask).
@@ -41,11 +43,16 @@ std::string WithSlash(std::string folder) {
         folder += '/';
     return folder;
 }
+
+bool KeepsListBesideItself(const std::string& executableFolder) {
+    return ::access((executableFolder + kDataFolderMarkName).c_str(), F_OK) != 0 &&
+           ::access(executableFolder.c_str(), W_OK | X_OK) == 0;
+}
 } // namespace
 
 std::string DataFolderFor(const std::string& executableFolder, const char* xdgDataHome,
                           const char* home) {
-    if (::access(executableFolder.c_str(), W_OK | X_OK) == 0)
+    if (KeepsListBesideItself(executableFolder))
         return executableFolder;
     if (Usable(xdgDataHome))
         return WithSlash(xdgDataHome) + "wichtelkiste/";

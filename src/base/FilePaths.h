@@ -11,13 +11,18 @@ std::string ExecutablePath();
 std::string ExecutableFolder();
 
 // The folder the program keeps its gift list in, ending in one "/": the executable's own
-// folder when the program may write there, else $XDG_DATA_HOME/wichtelkiste/ (by default
-// ~/.local/share/wichtelkiste/), made when missing, for the user only.
+// folder when the program may write there and no data folder mark lies beside it, else
+// $XDG_DATA_HOME/wichtelkiste/ (by default ~/.local/share/wichtelkiste/), made when missing,
+// for the user only.
 std::string DataFolder();
 // The same rule for the given executable folder and environment (null: not set); makes
 // nothing.
 std::string DataFolderFor(const std::string& executableFolder, const char* xdgDataHome,
                           const char* home);
+// The name of the data folder mark: a file of that name beside the executable (the Debian
+// package puts it there) sends the list to the user's data folder whoever runs the program,
+// root included.
+extern const char kDataFolderMarkName[];
 // Makes a folder and every missing folder above it, each for the user only (mode 0700);
 // false when that fails.
 bool MakeUserFolders(const std::string& folder);

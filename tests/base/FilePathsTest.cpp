@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,6 +40,23 @@ TEST(FilePaths, TheRunningExecutable) {
 TEST(FilePaths, TheListStaysBesideAProgramThatMayWriteThere) {
     const std::string folder = std::filesystem::temp_directory_path().string() + "/";
     EXPECT_EQ(DataFolderFor(folder, "/x/data", "/home/u"), folder);
+}
+
+// As the package installs it: the mark beside the program sends the list to the data folder
+// even where the program's folder is writable (root in /usr).
+TEST(FilePaths, TheDataFolderMarkSendsTheListToTheDataFolder) {
+    char pattern[] = "/tmp/wk-mark-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = std::string(pattern) + "/";
+    ASSERT_EQ(::access(folder.c_str(), W_OK | X_OK), 0);
+    const std::string mark = folder + kDataFolderMarkName;
+    { std::ofstream(mark) << "x"; }
+    EXPECT_EQ(DataFolderFor(folder, "/x/data", "/home/u"), "/x/data/wichtelkiste/");
+    EXPECT_EQ(DataFolderFor(folder, nullptr, "/home/u"), "/home/u/.local/share/wichtelkiste/");
+    // Only that name counts: another file beside the program changes nothing.
+    ASSERT_EQ(::rename(mark.c_str(), (mark + ".old").c_str()), 0);
+    EXPECT_EQ(DataFolderFor(folder, "/x/data", "/home/u"), folder);
+    std::filesystem::remove_all(pattern);
 }
 
 TEST(FilePaths, ElseItGoesToTheUsersDataFolder) {

@@ -4,10 +4,11 @@
 # and the icon in every size; then starts the program through the link and stops it, so it
 # saves its gift list beside the real executable.
 # Then packs the same build as a Debian package and checks it: its control fields and files,
-# lintian, and an install and a removal in a root of its own (dpkg --root) with the man pages,
-# the software centre's entry and the completion taken from there.
-# The parts are tests of their own (PART "install", "package" or "lintian"), so that each
-# stays short.
+# lintian, and an install and a removal in a root of its own (dpkg --root) with the changelog,
+# the man pages, the software centre's entry and the completion taken from there, and the
+# packaged program started, keeping its list in the user's data folder.
+# The parts are tests of their own (PART "install", "package", "lintian" or "releases"), so
+# that each stays short.
 # Usage: InstallLayout.sh BUILD VERSION APP_ID PART
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -24,6 +25,22 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts the program offscreen without XDG_DATA_HOME, with the environment given before it
+# (VAR=value ...), and stops it once it watches SIGTERM (bit 15 of the caught signals), as a
+# desktop session would; it saves its list on the way out.
+start_and_stop() {
+    env -u XDG_DATA_HOME QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$@" &
+    app=$!
+    for _ in $(seq 100); do
+        caught=$(sed -n 's/^SigCgt:\s*//p' "/proc/$app/status" 2>/dev/null || true)
+        [[ -n $caught ]] && (( (16#$caught >> 14) & 1 )) && break
+        sleep 0.1
+    done
+    kill -TERM "$app"
+    wait "$app" || fail "the installed program ended with an error"
+    app=0
+}
 
 check_install() {
     prefix="$work/mein prefix"
@@ -58,17 +75,7 @@ check_install() {
     [[ -f $prefix/share/icons/hicolor/scalable/apps/wichtelkiste.svg ]] || fail "no scalable icon"
 
     # Started through the link, the program keeps its list beside the real executable.
-    QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$prefix/bin/wichtelkiste" &
-    app=$!
-    # Stop it once it watches SIGTERM (bit 15 of the caught signals), as a desktop session would.
-    for _ in $(seq 100); do
-        caught=$(sed -n 's/^SigCgt:\s*//p' "/proc/$app/status" 2>/dev/null || true)
-        [[ -n $caught ]] && (( (16#$caught >> 14) & 1 )) && break
-        sleep 0.1
-    done
-    kill -TERM "$app"
-    wait "$app" || fail "the installed program ended with an error"
-    app=0
+    start_and_stop "$prefix/bin/wichtelkiste"
     [[ -f $prefix/lib/wichtelkiste/Geschenke.wkx ]] || fail "no gift list beside the executable"
     [[ ! -e $prefix/bin/Geschenke.wkx ]] || fail "the gift list went beside the link"
     echo "PASS: installed layout, desktop entry, icons; the list lives in lib/wichtelkiste/"
@@ -155,6 +162,15 @@ check_package() {
             grep -qF -e "$word" <<<"$text" || fail "wkx(1) ${language:-en/} does not mention $word"
         done
     done
+    # Both pages name the packaged program's list, and nothing of the source tree.
+    for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/de/man1/*.1.gz; do
+        text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
+        grep -qF '~/.local/share/wichtelkiste/Geschenke.wkx' <<<"$text" \
+            || fail "${page#"$root"} does not say where the packaged program keeps the list"
+        if grep -qF -e ./run -e .local/lib <<<"$text"; then
+            fail "${page#"$root"} speaks of the source tree's ./run"
+        fi
+    done
 
     # The completion, as bash-completion loads it: wkx sum<TAB> gives summary.
     completion=$(bash -c '
@@ -168,6 +184,25 @@ check_package() {
         echo "${COMPREPLY[*]}"' completion "$root/usr/share/bash-completion/completions/wkx")
     [[ $completion == $'summary\nperson shop' ]] || fail "completion gives: $completion"
 
+    changelog=$work/changelog
+    gzip -dc "$root/usr/share/doc/wichtelkiste/changelog.gz" >"$changelog"
+    [[ $(dpkg-parsechangelog -l "$changelog" -S Version) == "$version" ]] \
+        || fail "the changelog's newest entry is not $version: $(head -n 1 "$changelog")"
+
+    # The packaged program keeps the list in the data folder of whoever runs it, root included,
+    # and never beside itself: here its folder is writable (dpkg ran as this user, or as root),
+    # as /usr/lib/wichtelkiste is for root. Root (when the test runs as root) with a HOME of its own.
+    home=$work/home
+    mkdir "$home"
+    start_and_stop HOME="$home" "$root/usr/bin/wichtelkiste"
+    [[ -f $home/.local/share/wichtelkiste/Geschenke.wkx ]] \
+        || fail "the packaged program did not keep its list in ~/.local/share/wichtelkiste/"
+    [[ $(stat -c %a "$home/.local/share/wichtelkiste") == 700 ]] \
+        || fail "the data folder is not the user's only: $(stat -c %a "$home/.local/share/wichtelkiste")"
+    while read -r path; do
+        grep -qxF "${path#"$root"}" <<<"$contents" || fail "the packaged program left $path"
+    done < <(find "$root/usr/lib/wichtelkiste" -mindepth 1)
+
     mkdir -p "$root/home/anna/.local/share/wichtelkiste"
     cp "$(dirname "$0")/one-gift.wkx" "$root/home/anna/.local/share/wichtelkiste/Geschenke.wkx"
     dpkg_root --remove wichtelkiste >/dev/null || fail "dpkg cannot remove the package"
@@ -175,14 +210,63 @@ check_package() {
         [[ -z $path || -d $root$path ]] && continue
         [[ ! -e $root$path && ! -L $root$path ]] || fail "$path stays after the removal"
     done <<<"$contents"
+    [[ ! -e $root/usr/lib/wichtelkiste ]] || fail "/usr/lib/wichtelkiste stays after the removal"
     cmp -s "$(dirname "$0")/one-gift.wkx" "$root/home/anna/.local/share/wichtelkiste/Geschenke.wkx" \
         || fail "the removal touched a user's gift list"
     echo "PASS: the Debian package: fields, files, man pages, completion, install and removal"
+}
+
+# The changelog and the software centre's releases, made from one list of releases: a new
+# version gives a new entry in both; a list that does not begin with the version stops the build.
+check_releases() {
+    make_releases() {
+        cmake -DWK_RELEASES="$1" -DWK_VERSION="$2" -DWK_MAINTAINER="Anna <anna@example.org>" \
+              -DOUT="$work" -P "$source/packaging/Releases.cmake"
+    }
+    long="Second: a gift's price may be empty & <the> total stays, a long sentence that the changelog has to break into lines shorter than eighty characters, with no word cut."
+    make_releases "1.1;2027-01-05;$long;1.0;2026-12-17;First." 1.1 >/dev/null \
+        || fail "a list of two releases is refused"
+
+    parsed() { dpkg-parsechangelog -l "$work/changelog" "$@"; }
+    entries=$(parsed --all --format rfc822 | sed -n 's/^\(Version\|Date\): //p' | tr '\n' '|')
+    [[ $entries == "1.1|Tue, 05 Jan 2027 12:00:00 +0000|1.0|Thu, 17 Dec 2026 12:00:00 +0000|" ]] \
+        || fail "changelog entries: $entries"
+    [[ $(parsed -S Maintainer) == "Anna <anna@example.org>" ]] \
+        || fail "changelog maintainer: $(parsed -S Maintainer)"
+    changes=$(parsed -S Changes | tr -s ' \n' '  ')
+    [[ ${changes% } == *" * $long" ]] || fail "changelog text: $changes"
+    awk 'length > 80 { exit 1 }' "$work/changelog" || fail "a changelog line is longer than 80 characters"
+
+    releases=$(python3 -c '
+import sys, xml.etree.ElementTree as tree
+releases = tree.fromstring("<releases>" + open(sys.argv[1], encoding="utf-8").read() + "</releases>")
+for release in releases:
+    print(release.get("version"), release.get("date"), " ".join(release.find("description/p").text.split()))
+' "$work/releases.xml") || fail "the releases are not XML: $(cat "$work/releases.xml")"
+    [[ $releases == "1.1 2027-01-05 $long"$'\n'"1.0 2026-12-17 First." ]] || fail "releases: $releases"
+
+    # Each a list the build must refuse, saying why, with the version it is built as.
+    while IFS='|' read -r list version why; do
+        if refusal=$(make_releases "$list" "$version" 2>&1); then
+            fail "a list $why is taken: $list"
+        fi
+        [[ $refusal == *"WK_RELEASES"* ]] || fail "a list $why fails otherwise: $refusal"
+    done <<'LISTS'
+1.0;2026-12-17;First.|1.1|without the new version
+1.1;2027-01-05;Second.;1.0;2026-12-17;First.;1.0.5;2026-12-01;Between.|1.1|with a newer version after an older one
+1.1;2026-12-01;Second.;1.0;2026-12-17;First.|1.1|with an older date for the newer version
+1.1;2027-02-30;Second.;1.0;2026-12-17;First.|1.1|with a day that does not exist
+1.1;05.01.2027;Second.|1.1|with a date in another form
+1.1;2027-01-05;|1.1|without a text
+1.1;2027-01-05|1.1|without a text at all
+LISTS
+    echo "PASS: changelog and releases from one list, a new version a new entry in each"
 }
 
 case $part in
     install) check_install ;;
     package) check_package ;;
     lintian) check_lintian ;;
+    releases) check_releases ;;
     *) fail "no part $part" ;;
 esac

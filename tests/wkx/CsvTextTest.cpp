@@ -115,6 +115,101 @@ TEST(CsvText, ReadsRecordsWithTheirLines) {
     EXPECT_EQ(records[0][2].Line, 2);
 }
 
+// The records of a text read from a stream that gives `piece` bytes at a time.
+std::vector<std::vector<std::string>> TextsInPieces(std::string_view text,
+                                                    std::optional<char> separator,
+                                                    std::int64_t piece, char* detected = nullptr) {
+    TTrickleStream stream(text, piece);
+    TCsvReader reader(stream, separator);
+    if (detected)
+        *detected = reader.Separator();
+    std::vector<TCsvRecord> records;
+    TCsvRecord record;
+    while (reader.Next(record))
+        records.push_back(record);
+    return Texts(records);
+}
+
+// UTF-16 code units, each given as a number, in the byte order asked for.
+std::string Utf16(std::initializer_list<char16_t> units, bool bigEndian) {
+    std::string bytes;
+    for (char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+TEST(CsvText, DecodesUtf16AfterItsByteOrderMark) {
+    using TTexts = std::vector<std::vector<std::string>>;
+    // "ä<TAB>€𝄞" LF "x" CR LF: a TAB-separated line with a surrogate pair, in both byte orders.
+    const std::initializer_list<char16_t> text = {0xFEFF, 0xE4, '\t', 0x20AC, 0xD834,
+                                                  0xDD1E, '\n', 'x',  '\r',   '\n'};
+    const TTexts expected = {{"\xC3\xA4", "\xE2\x82\xAC\xF0\x9D\x84\x9E"}, {"x"}};
+    for (bool bigEndian : {false, true})
+        for (std::int64_t piece : {1, 3, 64}) {
+            char separator = 0;
+            EXPECT_EQ(TextsInPieces(Utf16(text, bigEndian), std::nullopt, piece, &separator),
+                      expected)
+                << bigEndian << piece;
+            EXPECT_EQ(separator, '\t');
+        }
+    // A lone surrogate, high or low, and an odd last byte are U+FFFD; without a byte-order
+    // mark, the bytes are taken as they stand.
+    const std::string replacement = "\xEF\xBF\xBD";
+    EXPECT_EQ(TextsInPieces(Utf16({0xFEFF, 'a', 0xD834, 'b', 0xDD1E}, false), ',', 1),
+              (TTexts{{"a" + replacement + "b" + replacement}}));
+    EXPECT_EQ(TextsInPieces(Utf16({0xFEFF, 'a', 0xD834}, true), ',', 2),
+              (TTexts{{"a" + replacement}}));
+    EXPECT_EQ(TextsInPieces(Utf16({0xFEFF, 'a'}, false) + "b", ',', 1),
+              (TTexts{{"a" + replacement}}));
+    EXPECT_EQ(TextsInPieces(std::string("a\0b", 3), ',', 1), (TTexts{{std::string("a\0b", 3)}}));
+    EXPECT_EQ(TextsInPieces("\xFF", ',', 1), (TTexts{{"\xFF"}}));
+}
+
+TEST(CsvText, AFirstLineSepGivesTheSeparator) {
+    using TTexts = std::vector<std::vector<std::string>>;
+    struct {
+        const char* name;
+        std::string text;
+        std::optional<char> given;
+        char separator;
+        TTexts records;
+    } cases[] = {
+        {"semicolon", "sep=;\r\na,b;c\r\n", std::nullopt, ';', {{"a,b", "c"}}},
+        {"after a byte-order mark, in capitals",
+         "\xEF\xBB\xBFSEP=|\na,b|c",
+         std::nullopt,
+         '|',
+         {{"a,b", "c"}}},
+        {"written back by a spreadsheet as a row", "sep=;;;\na;b", std::nullopt, ';', {{"a", "b"}}},
+        {"TAB", "sep=\t\na\tb,c\n", std::nullopt, '\t', {{"a", "b,c"}}},
+        {"the separator given wins", "sep=;\na;b,c\n", ',', ',', {{"a;b", "c"}}},
+        {"the same separator given", "sep=;\na;b,c\n", ';', ';', {{"a", "b,c"}}},
+        {"only the line", "sep=,", std::nullopt, ',', {}},
+        // Not a separator line: a record like any other.
+        {"more after it", "sep=;x\n", std::nullopt, ';', {{"sep=", "x"}}},
+        {"no separator", "sep=\na;b\n", std::nullopt, ',', {{"sep="}, {"a;b"}}},
+        {"a quote", "sep=\"\n", ',', ',', {{"sep=\""}}},
+        {"not in the first line", "a\nsep=;\n", std::nullopt, ',', {{"a"}, {"sep=;"}}},
+    };
+    for (const auto& c : cases)
+        for (std::int64_t piece : {1, 100}) {
+            char separator = 0;
+            EXPECT_EQ(TextsInPieces(c.text, c.given, piece, &separator), c.records) << c.name;
+            EXPECT_EQ(separator, c.separator) << c.name;
+        }
+    // The line counts: the first record after it is on line 2.
+    TTrickleStream stream("sep=;\r\n\"a\nb\";c\r\nd", 1);
+    TCsvReader reader(stream, std::nullopt);
+    TCsvRecord record;
+    std::vector<int> lines;
+    while (reader.Next(record))
+        lines.push_back(record[0].Line);
+    EXPECT_EQ(lines, (std::vector<int>{2, 4}));
+}
+
 TEST(CsvText, MalformedTextFailsWithItsLine) {
     struct {
         std::string text;

@@ -6,6 +6,7 @@
 #include "core/GiftExport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 
@@ -20,11 +21,18 @@ std::string Csv(const std::vector<TGift>& gifts, char separator) {
     return ExportCsv(form.ListView1, separator, ',');
 }
 
-std::string Json(const std::vector<TGift>& gifts, char separator = ',') {
+// The JSON export; its warnings into warnings, or a test failure when none are expected.
+std::string Json(const std::vector<TGift>& gifts, char separator = ',',
+                 std::vector<std::string>* warnings = nullptr) {
     TForm1Tree form;
     for (const TGift& gift : gifts)
         AppendGift(form.ListView1, gift);
-    return ExportJson(form.ListView1, separator);
+    return ExportJson(form.ListView1, separator, [&](const std::string& warning) {
+        if (warnings)
+            warnings->push_back(warning);
+        else
+            ADD_FAILURE() << warning;
+    });
 }
 
 TEST(GiftExport, CsvWithBothSeparators) {
@@ -50,35 +58,49 @@ TEST(GiftExport, CsvWithBothSeparators) {
                   "Geschenk\tF\xC3\xBCr wen\tSchon besorgt\tZu besorgen wo\tInfo\tPreis\r\n");
 }
 
+// A guard goes with the mark "ja" in the column that tells the import which apostrophes
+// the export put there; without a guard in the list, there is no such column.
 TEST(GiftExport, CsvGuardsWhatASpreadsheetWouldTakeForAFormula) {
+    const std::string guardedHeader =
+        "Geschenk;F\xC3\xBCr wen;Schon besorgt;Zu besorgen wo;Info;Preis;Formelschutz\r\n";
     const struct {
         std::string text;
         std::string cell;
+        bool guarded;
     } cases[] = {
-        {"=1+1", "'=1+1"},     {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
-        {"+49 30", "'+49 30"}, {"-", "'-"},
-        {"@a", "'@a"},         {"\tb", "'\tb"},
-        {"\rb", "\"'\rb\""},   {"'=x", "''=x"},
-        {"''-x", "'''-x"},     {"'s Buch", "'s Buch"},
-        {"a=b", "a=b"},        {" =x", " =x"},
-        {"\n=x", "\"\n=x\""},  {"", ""},
+        {"=1+1", "'=1+1", true},     {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\"", true},
+        {"+49 30", "'+49 30", true}, {"-", "'-", true},
+        {"@a", "'@a", true},         {"\tb", "'\tb", true},
+        {"\rb", "\"'\rb\"", true},   {"'=x", "''=x", true},
+        {"''-x", "'''-x", true},     {"'s Buch", "'s Buch", false},
+        {"a=b", "a=b", false},       {" =x", " =x", false},
+        {"\n=x", "\"\n=x\"", false}, {"", "", false},
     };
     for (const auto& c : cases) {
         const std::string csv = Csv({{c.text, c.text, "Ja", c.text, c.text, c.text}}, ';');
-        const std::string line = csv.substr(csv.find("\r\n") + 2);
-        EXPECT_EQ(line,
-                  c.cell + ";" + c.cell + ";Ja;" + c.cell + ";" + c.cell + ";" + c.cell + "\r\n")
-            << c.text;
+        const std::string cells =
+            c.cell + ";" + c.cell + ";Ja;" + c.cell + ";" + c.cell + ";" + c.cell;
+        if (c.guarded)
+            EXPECT_EQ(csv, std::string(kBom) + guardedHeader + cells + ";ja\r\n") << c.text;
+        else
+            EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), cells + "\r\n") << c.text;
     }
-    // A price that reads as a number with the decimal separator needs no guard.
+    // A price that reads as a number with the decimal separator needs no guard; a gift
+    // without a guard has an empty mark.
     const struct {
         std::string price;
         std::string cell;
-    } prices[] = {{"-5", "-5"},      {"-5,5", "-5,5"},  {"+5", "+5"},
-                  {"-5.5", "'-5.5"}, {"-1+2", "'-1+2"}, {"=5", "'=5"}};
+    } prices[] = {{"-5", "-5"}, {"-5,5", "-5,5"}, {"+5", "+5"}};
     for (const auto& p : prices) {
         const std::string csv = Csv({{"Buch", "Anna", "Ja", "", "", p.price}}, ';');
         EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "Buch;Anna;Ja;;;" + p.cell + "\r\n") << p.price;
+    }
+    for (const std::string price : {"-5.5", "-1+2", "=5"}) {
+        const std::string csv =
+            Csv({kWorkedExample[1], {"Buch", "Anna", "Ja", "", "", price}}, ';');
+        EXPECT_EQ(csv.substr(csv.find("\r\n") + 2),
+                  "Schal;Ben;Nein;Markt;rot;8;\r\nBuch;Anna;Ja;;;'" + price + ";ja\r\n")
+            << price;
     }
 }
 
@@ -102,10 +124,12 @@ TEST(GiftExport, JsonEscapesAndReadsTheAmountAsTheTotalDoes) {
     EXPECT_EQ(Json({}), "[]\n");
     EXPECT_EQ(Json(kWorkedExample),
               "[\n"
-              "{\"geschenk\": \"Buch\", \"fuerWen\": \"Anna\", \"besorgt\": true, \"wo\": "
-              "\"Buchladen\", \"info\": \"\", \"preis\": \"12,50\", \"betrag\": 12.5},\n"
-              "{\"geschenk\": \"Schal\", \"fuerWen\": \"Ben\", \"besorgt\": false, \"wo\": "
-              "\"Markt\", \"info\": \"rot\", \"preis\": \"8\", \"betrag\": 8}\n"
+              "{\"geschenk\": \"Buch\", \"fuerWen\": \"Anna\", \"schonBesorgt\": \"Ja\", "
+              "\"besorgt\": true, \"wo\": \"Buchladen\", \"info\": \"\", \"preis\": \"12,50\", "
+              "\"betrag\": 12.5},\n"
+              "{\"geschenk\": \"Schal\", \"fuerWen\": \"Ben\", \"schonBesorgt\": \"Nein\", "
+              "\"besorgt\": false, \"wo\": \"Markt\", \"info\": \"rot\", \"preis\": \"8\", "
+              "\"betrag\": 8}\n"
               "]\n");
     struct {
         std::string text;
@@ -133,14 +157,36 @@ TEST(GiftExport, JsonEscapesAndReadsTheAmountAsTheTotalDoes) {
         {"  -7,25 ", ',', "-7.25"},
         {"0,1", ',', "0.1"},
         {"1,23456789012345678", ',', "1.23456789012346"},
-        {"1E400", ',', "1E400"}, // beyond double, within the total's range
-        {"1E5000", ',', "null"},
+        {"1E308", ',', "1E308"},
+        {"-2,5E-308", ',', "-2.5E-308"},
         {"0,00005", ',', "5E-5"},
         {",", ',', "0"},
+        {"1E5000", ',', "null"}, // no number at all: beyond the total's range
     };
     for (const auto& a : amounts) {
         const std::string json = Json({{.Price = a.price}}, a.separator);
         EXPECT_NE(json.find("\"betrag\": " + a.amount + "}"), std::string::npos) << a.price << json;
+    }
+    // Beyond a double, but a number for the total: no number, and a warning names the
+    // gift. The largest double written with 15 digits rounds past it.
+    for (const std::string price :
+         {"1E400", "-1E400", "1E-400", "1E-310", "1,7976931348623157E308"}) {
+        std::vector<std::string> warnings;
+        const std::string json =
+            Json({kWorkedExample[0], {.Name = "Mond\t", .Price = price}}, ',', &warnings);
+        EXPECT_NE(json.find("\"preis\": \"" + price + "\", \"betrag\": null}"), std::string::npos)
+            << price << json;
+        EXPECT_EQ(warnings, std::vector<std::string>{"Geschenk 2 \"Mond\\t\": Preis \"" + price +
+                                                     "\" ist als Zahl (double) nicht darstellbar; "
+                                                     "Betrag bleibt leer"})
+            << price;
+    }
+    // "Schon besorgt" as written, beside the boolean.
+    for (const std::string bought : {"vielleicht", "", "ja", "Ja "}) {
+        const std::string json = Json({{.Bought = bought, .Price = "1"}});
+        EXPECT_NE(json.find("\"schonBesorgt\": \"" + bought + "\", \"besorgt\": false,"),
+                  std::string::npos)
+            << json;
     }
 }
 
@@ -159,6 +205,17 @@ TEST(GiftExport, TheCommandWritesTheFileOrNothing) {
     run = RunWkx({"export", "--format", "json", "--decimal", ".", file});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out, Json(kWorkedExample, '.'));
+    // The warning on standard error; the export is written all the same.
+    WriteFileBytes(dir / "far.wkx",
+                   GiftListFile({{"Stern", "Anna", "vielleicht", "", "", "1E400"}}));
+    run = RunWkx({"export", "--format", "json", "--decimal", ",", (dir / "far.wkx").string()});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, "wkx: Geschenk 1 \"Stern\": Preis \"1E400\" ist als Zahl (double) nicht "
+                       "darstellbar; Betrag bleibt leer\n");
+    EXPECT_EQ(nlohmann::json::parse(run.Out),
+              nlohmann::json::parse(R"([{"geschenk": "Stern", "fuerWen": "Anna",
+                  "schonBesorgt": "vielleicht", "besorgt": false, "wo": "", "info": "",
+                  "preis": "1E400", "betrag": null}])"));
 
     // A file that does not load: nothing is written.
     WriteFileBytes(dir / "bad.wkx", "object ListView1: TListView\r\n  Left = 'x'\r\nend\r\n");

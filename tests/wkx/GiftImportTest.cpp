@@ -6,6 +6,7 @@
 #include "components/Form1Tree.h"
 #include "core/GiftExport.h"
 #include "core/GiftImport.h"
+#include "numtext/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,19 @@ const std::string kHeader = "Geschenk;F\xFCr wen;Schon besorgt;Zu besorgen wo;In
 
 std::vector<TGift> Gifts(std::string_view csv, std::optional<char> separator = std::nullopt) {
     return ImportGifts(csv, {separator, ','}).Gifts;
+}
+
+// The text as UTF-16 with its byte-order mark, from Windows-1252 (every character of which
+// is in the basic plane).
+std::string Utf16(std::string_view win1252, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : win1252) {
+        const char32_t unit = Win1252ToUnicode(static_cast<unsigned char>(c));
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
 }
 
 TEST(GiftImport, ReadsEachFieldInItsEncoding) {
@@ -38,6 +52,28 @@ TEST(GiftImport, ReadsEachFieldInItsEncoding) {
     EXPECT_EQ(Gifts("Geschenk\n\xC3\xBC\n\xFC\n"),
               (std::vector<TGift>{{.Name = "\xFC", .Bought = "Nein"},
                                   {.Name = "\xFC", .Bought = "Nein"}}));
+    // UTF-16 in both byte orders, as spreadsheets write "Unicode text" (TAB-separated).
+    std::string tabs = win1252;
+    std::replace(tabs.begin(), tabs.end(), ';', '\t');
+    for (bool bigEndian : {false, true}) {
+        EXPECT_EQ(Gifts(Utf16(tabs, bigEndian)), expected) << bigEndian;
+        EXPECT_EQ(Gifts(Utf16(win1252, bigEndian), ';'), expected) << bigEndian;
+    }
+    // A character beyond Windows-1252 in UTF-16 fails as in UTF-8, naming its line.
+    try {
+        ImportGifts(Utf16("Geschenk\nBuch\n", false) + std::string("\x03\x26\n\0", 4));
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(
+            e.Message(),
+            "Zeile 3: Zeichen U+2603 ist in Windows-1252 nicht darstellbar (Spalte Geschenk)");
+    }
+    // A first line "sep=C" gives the separator, also beside a separator given.
+    for (std::optional<char> given : {std::optional<char>(), std::optional<char>(';')}) {
+        const TImportResult result = ImportGifts("sep=;\r\n" + win1252, {given, ','});
+        EXPECT_EQ(result.Gifts, expected);
+        EXPECT_TRUE(result.Warnings.empty());
+    }
 }
 
 TEST(GiftImport, FindsColumnsByTheirHeader) {
@@ -85,10 +121,10 @@ TEST(GiftImport, FindsColumnsByTheirHeader) {
             << a.header;
     }
     // The columns in another order; a missing column and a missing cell give empty texts
-    // ("Nein" for bought). "Betrag" beside a price column is passed over without a word.
-    const TImportResult result = ImportGifts("Betrag;Laden;Name;Preis\n3;Markt;Tee;4,5\n9\n");
-    EXPECT_EQ(result.Gifts, (std::vector<TGift>{{"Tee", "", "Nein", "Markt", "", "4,5"},
-                                                {"", "", "Nein", "", "", ""}}));
+    // ("Nein" for bought).
+    const TImportResult result = ImportGifts("Notiz;Laden;Name;Preis\n3;Markt;Tee;4,5\nrot\n");
+    EXPECT_EQ(result.Gifts, (std::vector<TGift>{{"Tee", "", "Nein", "Markt", "3", "4,5"},
+                                                {"", "", "Nein", "", "rot", ""}}));
     for (const std::string& warning : result.Warnings)
         EXPECT_EQ(warning.find("Spalte"), std::string::npos) << warning;
 }
@@ -181,10 +217,12 @@ TEST(GiftImport, BoughtIsWrittenJaOrNein) {
     }
 }
 
-TEST(GiftImport, TakesAwayExactlyTheFormulaGuard) {
+// Only the guard the export wrote comes off: in the records it marked. Every other
+// apostrophe is part of the text.
+TEST(GiftImport, TakesAwayOnlyTheGuardsTheExportMarked) {
     const struct {
         std::string cell;
-        std::string text;
+        std::string unguarded; // in a marked record
     } cases[] = {
         {"'=1+1", "=1+1"},      {"'+49", "+49"},     {"'-", "-"},     {"'@a", "@a"},
         {"\"'\tb\"", "\tb"},    {"\"'\rb\"", "\rb"}, {"''=x", "'=x"}, {"'''-x", "''-x"},
@@ -192,13 +230,83 @@ TEST(GiftImport, TakesAwayExactlyTheFormulaGuard) {
         {"a'=b", "a'=b"},
     };
     for (const auto& c : cases) {
-        const std::vector<TGift> gifts =
-            Gifts("Info,Preis,Geschenk\n" + c.cell + "," + c.cell + "," + c.cell + "\n", ',');
-        ASSERT_EQ(gifts.size(), 1u) << c.cell;
-        EXPECT_EQ(gifts[0].Info, c.text) << c.cell;
-        EXPECT_EQ(gifts[0].Price, c.text) << c.cell;
-        EXPECT_EQ(gifts[0].Name, c.text) << c.cell;
+        const std::string row = c.cell + "," + c.cell + "," + c.cell;
+        const std::string asWritten =
+            c.cell.front() == '"' ? c.cell.substr(1, c.cell.size() - 2) : c.cell;
+        const struct {
+            std::string csv;
+            std::string text;
+        } files[] = {
+            {"Info,Preis,Geschenk\n" + row + "\n", asWritten},
+            {"Info,Preis,Geschenk,Formelschutz\n" + row + ",ja\n", c.unguarded},
+            {"Formelschutz,Info,Preis,Geschenk\n WAHR ," + row + "\n", c.unguarded},
+            {"Info,Preis,Geschenk,Formelschutz\n" + row + ",\n", asWritten},
+            {"Info,Preis,Geschenk,Formelschutz\n" + row + ",nein\n", asWritten},
+        };
+        for (const auto& f : files) {
+            const std::vector<TGift> gifts = Gifts(f.csv, ',');
+            ASSERT_EQ(gifts.size(), 1u) << f.csv;
+            EXPECT_EQ(gifts[0].Info, f.text) << f.csv;
+            EXPECT_EQ(gifts[0].Price, f.text) << f.csv;
+            EXPECT_EQ(gifts[0].Name, f.text) << f.csv;
+        }
     }
+    // A mark that is neither yes nor no leaves the apostrophes, with a warning.
+    const TImportResult result =
+        ImportGifts("Geschenk;F\xFCr wen;Preis;Formelschutz\n'=schon;Anna;1;vielleicht\n");
+    EXPECT_EQ(result.Gifts, (std::vector<TGift>{{"'=schon", "Anna", "Nein", "", "", "1"}}));
+    EXPECT_EQ(result.Warnings,
+              std::vector<std::string>{"Zeile 2: \"vielleicht\" in Spalte \"Formelschutz\" ist "
+                                       "weder ja noch nein; Apostrophe bleiben stehen"});
+}
+
+// Beside the price's text, a spreadsheet's number column "Betrag" is compared with it,
+// and taken where the price is blank.
+TEST(GiftImport, ComparesBetragWithPreis) {
+    const struct {
+        std::string preis;
+        std::string betrag;
+        std::string price;   // as taken
+        std::string warning; // empty: none
+    } cases[] = {
+        {"12,50", "12,5", "12,50", ""},
+        {"12,50", "12.5", "12,50", ""}, // a spreadsheet in another locale
+        {"0,1", "0.1000000000000000055511", "0,1", ""},
+        {"1,23456789012345678", "1,23456789012346", "1,23456789012345678", ""},
+        {"zwei", "", "zwei", ""},
+        {"zwei", "zwei", "zwei", ""},
+        {"", "", "", ""},
+        {"", "8", "8", ""},
+        {" ", "8,5", "8,5", ""},
+        {"12,50", "15", "12,50", "Betrag \"15\" weicht von Preis \"12,50\" ab"},
+        {"12,50", "12,5 \x80", "12,50", "Betrag \"12,5 \x80\" weicht von Preis \"12,50\" ab"},
+        {"zwei", "2", "zwei", "Betrag \"2\" weicht von Preis \"zwei\" ab"},
+    };
+    for (const auto& c : cases) {
+        const TImportResult result =
+            ImportGifts(Win1252ToUtf8("Betrag;Geschenk;F\xFCr wen;Preis\n" + c.betrag +
+                                      ";Buch;Anna;" + c.preis + "\n"),
+                        {std::nullopt, ','});
+        ASSERT_EQ(result.Gifts.size(), 1u) << c.preis << c.betrag;
+        EXPECT_EQ(result.Gifts[0].Price, c.price) << c.preis << c.betrag;
+        std::vector<std::string> warnings;
+        if (!c.warning.empty())
+            warnings.push_back("Zeile 2: " + c.warning +
+                               "; \xFC"
+                               "bernommen wird der Preis");
+        long double value;
+        if (!TryParseNumber(c.price, ',', value))
+            warnings.push_back("Zeile 2: Preis \"" + c.price +
+                               "\" ist keine Zahl; die Summe im Programm scheitert daran");
+        EXPECT_EQ(result.Warnings, warnings) << c.preis << c.betrag;
+    }
+    // Without a price column, "Betrag" is the price; a second one is not taken.
+    const TImportResult result = ImportGifts("Geschenk,Betrag,BETRAG\nBuch,3,4\n", {',', '.'});
+    EXPECT_EQ(result.Gifts, (std::vector<TGift>{{"Buch", "", "Nein", "", "", "3"}}));
+    EXPECT_EQ(result.Warnings, (std::vector<std::string>{
+                                   "Zeile 1: Spalte 3 \"BETRAG\" wird nicht \xFC"
+                                   "bernommen (schon Spalte 2 \"Betrag\")",
+                                   "Zeile 2: F\xFCr wen leer; das Programm nimmt es so nicht an"}));
 }
 
 TEST(GiftImport, FailuresNameTheLine) {
@@ -217,12 +325,22 @@ TEST(GiftImport, FailuresNameTheLine) {
          "Zeile 3: Text l\xE4nger als 255 Zeichen (Spalte Notiz)"},
         {"too long in Windows-1252", "Geschenk\n\xFC" + longText.substr(1) + "\n",
          "Zeile 2: Text l\xE4nger als 255 Zeichen (Spalte Geschenk)"},
-        {"too long without its guard", "Geschenk\n'=" + longText.substr(1) + "\n",
+        {"too long without its guard", "Geschenk,Formelschutz\n'=" + longText.substr(1) + ",ja\n",
          "Zeile 2: Text l\xE4nger als 255 Zeichen (Spalte Geschenk)"},
         {"an unclosed quote", "Geschenk\nBuch\n\"Schal\nrot\n",
          "Zeile 3: Anf\xFChrungszeichen nicht geschlossen"},
         {"no header", "\r\n\r\n", "Zeile 1: Kopfzeile fehlt"},
         {"no known column", "\nA,B\n1,2\n", "Zeile 2: Keine Spalte der Kopfzeile ist bekannt"},
+        // A file without a header: its first gift is no header, even where it holds a
+        // column's title.
+        {"a first row of data", "Buch;Anna;Ja;Laden;;12,50\nSchal;Ben;Nein;Markt;rot;8\n",
+         "Zeile 1: Kopfzeile fehlt, die erste Zeile enth\xE4lt Daten (Spalte 3 \"Ja\")"},
+        {"a price in it", "Buch,Anna,Laden,8\n",
+         "Zeile 1: Kopfzeile fehlt, die erste Zeile enth\xE4lt Daten (Spalte 4 \"8\")"},
+        {"after a sep line", "sep=;\nGeschenk;x;Preis\n",
+         "Zeile 2: Kopfzeile fehlt, die erste Zeile enth\xE4lt Daten (Spalte 2 \"x\")"},
+        {"data and no title", "\"1.5\"\tfalsch\n",
+         "Zeile 1: Kopfzeile fehlt, die erste Zeile enth\xE4lt Daten (Spalte 1 \"1.5\")"},
     };
     for (const auto& c : cases) {
         try {
@@ -234,7 +352,8 @@ TEST(GiftImport, FailuresNameTheLine) {
     }
     // 255 bytes once the guard is taken away are no failure; nor is a character
     // Windows-1252 cannot hold in a column that is not read.
-    EXPECT_EQ(Gifts("Geschenk\n'=" + longText.substr(2) + "\n")[0].Name, "=" + longText.substr(2));
+    EXPECT_EQ(Gifts("Geschenk,Formelschutz\n'=" + longText.substr(2) + ",ja\n")[0].Name,
+              "=" + longText.substr(2));
     EXPECT_EQ(Gifts("Geschenk,Anderes\nBuch,\xE2\x98\x83\n").size(), 1u);
 }
 

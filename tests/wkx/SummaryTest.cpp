@@ -63,11 +63,11 @@ TEST(Summary, GroupsCountsAndSums) {
         {"by person", folding, TSummaryKey::Person, false, ',',
          std::string(kPersonHeader) + "Anna\t2\t1\t1\t5\t4\n\xC4rger\t2\t1\t1\t2\t2,5\n" +
              "(ohne)\t1\t0\t1\t8\t8\nTab\\tin\t1\t0\t1\t16\t16\n=\t6\t2\t4\t31\t30,5\n"},
-        // ß has no capital in Windows-1252: Straße and STRASSE are two groups.
+        // Full case folding: "ß" is "SS".
         {"by shop", folding, TSummaryKey::Shop, false, ',',
          std::string(kShopHeader) + "Markt\t2\t1\t1\t3,5\t2,5\n(ohne)\t2\t1\t1\t3,5\t4\n" +
              "Stra\xDF"
-             "e\t1\t0\t1\t8\t8\nSTRASSE\t1\t0\t1\t16\t16\n=\t6\t2\t4\t31\t30,5\n"},
+             "e\t2\t0\t2\t24\t24\n=\t6\t2\t4\t31\t30,5\n"},
         {"open only", folding, TSummaryKey::Person, true, ',',
          std::string(kPersonHeader) + "\xC4rger\t1\t0\t1\t2,5\t2,5\nANNA\t1\t0\t1\t4\t4\n" +
              "(ohne)\t1\t0\t1\t8\t8\nTab\\tin\t1\t0\t1\t16\t16\n=\t4\t0\t4\t30,5\t30,5\n"},
@@ -80,6 +80,31 @@ TEST(Summary, GroupsCountsAndSums) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Summary(c.gifts, c.key, c.openOnly, c.separator), c.expected) << c.name;
+}
+
+// The empty group cannot be taken for a group of that name: "(ohne)" gets as many
+// parentheses as it takes to be none of the groups' names.
+TEST(Summary, TheEmptyGroupIsNoGroupsName) {
+    const struct {
+        std::vector<std::string> keys;
+        std::string lines; // the group column of each line but the header and "="
+    } cases[] = {
+        {{"", "Anna"}, "(ohne) Anna"},
+        {{"(ohne)", " ", "Anna"}, "(ohne) ((ohne)) Anna"},
+        {{"Anna", "((OHNE))", "", "(Ohne)", "\t"}, "Anna ((OHNE)) (((ohne))) (Ohne)"},
+        {{"(ohne)", "Anna"}, "(ohne) Anna"},
+    };
+    for (const auto& c : cases) {
+        std::vector<TGift> gifts;
+        for (const std::string& key : c.keys)
+            gifts.push_back({.ForWhom = key, .Price = "1"});
+        const std::string text = Summary(gifts, TSummaryKey::Person, false, ',');
+        std::string lines;
+        for (std::size_t at = text.find('\n') + 1; text.compare(at, 2, "=\t") != 0;
+             at = text.find('\n', at) + 1)
+            lines += (lines.empty() ? "" : " ") + text.substr(at, text.find('\t', at) - at);
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 // The "=" line's sum is the number the total label shows, digit for digit: the same

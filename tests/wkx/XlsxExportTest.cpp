@@ -4,6 +4,8 @@
 #include "RunWkx.h"
 
 #include "base/Win1252.h"
+#include "core/CsvText.h"
+#include "core/GiftImport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -42,6 +44,18 @@ json Cell(const json& row, std::size_t k) {
     return k < row.size() ? row[k] : json();
 }
 
+// The rows hold exactly these cells: a string as a text cell, a number as a number cell.
+void ExpectCells(const json& rows, const std::vector<std::vector<json>>& expected) {
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t r = 0; r < expected.size(); ++r)
+        for (std::size_t k = 0; k < expected[r].size(); ++k) {
+            const json cell = Cell(rows[r], k);
+            ASSERT_TRUE(cell.is_object()) << r << k;
+            EXPECT_EQ(cell["type"], expected[r][k].is_string() ? "text" : "number") << r << k;
+            EXPECT_EQ(cell["value"], expected[r][k]) << r << k;
+        }
+}
+
 TEST(XlsxExport, EveryTextIsATextCellAndThePriceAlsoANumber) {
     std::string every;
     for (int b = 1; b < 256; ++b)
@@ -58,7 +72,12 @@ TEST(XlsxExport, EveryTextIsATextCellAndThePriceAlsoANumber) {
     const TWkxRun run = RunWkx({"export", "--format", "xlsx", "--decimal", ",",
                                 (dir / "g.wkx").string(), (dir / "g.xlsx").string()});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Err, "");
+    // The price beyond a double, and the summary that fails, each said on standard error.
+    EXPECT_EQ(run.Err, "wkx: Geschenk 4 \"  Blanks  \": Preis \"1E400\" ist als Zahl (double) "
+                       "nicht darstellbar; Betrag bleibt leer\n"
+                       "wkx: Blatt \xC3\x9C"
+                       "bersicht ohne Zahlen: Preis von Geschenk 2 \"007\": '5%' ist kein "
+                       "g\xC3\xBCltiger Gleitkommawert\n");
     const json book = ReadWorkbook(dir / "g.xlsx");
     ASSERT_TRUE(book.is_object());
     ASSERT_EQ(book["sheets"].size(), 2u);
@@ -118,25 +137,102 @@ TEST(XlsxExport, TheSummarySheetHoldsNumbers) {
     ASSERT_TRUE(book.is_object());
     const json& summary = book["sheets"][1];
     EXPECT_EQ(summary["frozenRows"], 1);
-    const json expected[] = {
-        {"F\xC3\xBCr wen", "Geschenke", "Besorgt", "Offen", "Summe", "Noch offen"},
-        {"Anna", 2.0, 1.0, 1.0, 12.75, 0.25},
-        {"Ben", 1.0, 0.0, 1.0, 8.0, 8.0},
-        {"=", 3.0, 1.0, 2.0, 20.75, 8.25},
-    };
-    ASSERT_EQ(summary["rows"].size(), std::size(expected));
-    for (std::size_t r = 0; r < std::size(expected); ++r)
-        for (std::size_t k = 0; k < expected[r].size(); ++k) {
-            const json cell = Cell(summary["rows"][r], k);
-            ASSERT_TRUE(cell.is_object()) << r << k;
-            EXPECT_EQ(cell["type"], expected[r][k].is_string() ? "text" : "number") << r << k;
-            EXPECT_EQ(cell["value"], expected[r][k]) << r << k;
-        }
+    ExpectCells(summary["rows"],
+                {
+                    {"F\xC3\xBCr wen", "Geschenke", "Besorgt", "Offen", "Summe", "Noch offen"},
+                    {"Anna", 2.0, 1.0, 1.0, 12.75, 0.25},
+                    {"Ben", 1.0, 0.0, 1.0, 8.0, 8.0},
+                    {"=", 3.0, 1.0, 2.0, 20.75, 8.25},
+                });
 
     // Usage: the workbook has no separator.
     EXPECT_EQ(RunWkx({"export", "--format", "xlsx", "--separator", ";", (dir / "g.wkx").string()})
                   .ExitCode,
               2);
+}
+
+// A price beyond a double has no number under "Betrag"; a sum beyond it stands in the
+// summary as wkx summary writes it, as a text. Each is said on standard error.
+TEST(XlsxExport, NumbersBeyondADoubleAreNoNumbers) {
+    TTempDir dir;
+    WriteFileBytes(dir / "g.wkx", GiftListFile({{"Stern", "Anna", "vielleicht", "", "", "1E400"},
+                                                {"Buch", "Ben", "Ja", "", "", "2,5"}}));
+    const TWkxRun run = RunWkx({"export", "--format", "xlsx", "--decimal", ",",
+                                (dir / "g.wkx").string(), (dir / "g.xlsx").string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err,
+              "wkx: Geschenk 1 \"Stern\": Preis \"1E400\" ist als Zahl (double) nicht darstellbar; "
+              "Betrag bleibt leer\n"
+              "wkx: Blatt \xC3\x9C"
+              "bersicht, Zeile \"Anna\": Summe 1E400 ist als Zahl (double) nicht darstellbar und "
+              "steht als Text\n"
+              "wkx: Blatt \xC3\x9C"
+              "bersicht, Zeile \"Anna\": Noch offen 1E400 ist als Zahl (double) nicht darstellbar "
+              "und steht als Text\n"
+              "wkx: Blatt \xC3\x9C"
+              "bersicht, Zeile \"=\": Summe 1E400 ist als Zahl (double) nicht darstellbar und "
+              "steht als Text\n"
+              "wkx: Blatt \xC3\x9C"
+              "bersicht, Zeile \"=\": Noch offen 1E400 ist als Zahl (double) nicht darstellbar "
+              "und steht als Text\n");
+    const json book = ReadWorkbook(dir / "g.xlsx");
+    ASSERT_TRUE(book.is_object());
+    const json& gifts = book["sheets"][0]["rows"];
+    ASSERT_EQ(gifts.size(), 3u);
+    ExpectTextCell(Cell(gifts[1], 2), "vielleicht", "bought");
+    ExpectTextCell(Cell(gifts[1], 5), "1E400", "price");
+    EXPECT_TRUE(Cell(gifts[1], 6).is_null());
+    EXPECT_EQ(Cell(gifts[2], 6)["value"], 2.5);
+    ExpectCells(book["sheets"][1]["rows"],
+                {
+                    {"F\xC3\xBCr wen", "Geschenke", "Besorgt", "Offen", "Summe", "Noch offen"},
+                    {"Anna", 1.0, 0.0, 1.0, "1E400", "1E400"},
+                    {"Ben", 1.0, 1.0, 0.0, 2.5, 0.0},
+                    {"=", 2.0, 1.0, 1.0, "1E400", "1E400"},
+                });
+}
+
+// The workbook saved as CSV by a spreadsheet (its cells as they stand, numbers with a
+// point) and imported: every text comes back as it was, apostrophes included, and the
+// "Betrag" column agrees with the prices.
+TEST(XlsxExport, ASpreadsheetsCsvOfTheWorkbookImportsExactly) {
+    const std::vector<TGift> gifts = {
+        {"'=schon", "''+zwei", "Ja", "'s Eck", "'", "12,50"},
+        {"=1+1", "Ben", "vielleicht", "'-", "@a", "0,1"},
+        {"Heft", "Cleo", "", "", "", "zwei"},
+    };
+    TTempDir dir;
+    WriteFileBytes(dir / "g.wkx", GiftListFile(gifts));
+    ASSERT_EQ(RunWkx({"export", "--format", "xlsx", "--decimal", ",", (dir / "g.wkx").string(),
+                      (dir / "g.xlsx").string()})
+                  .ExitCode,
+              0);
+    const json book = ReadWorkbook(dir / "g.xlsx");
+    ASSERT_TRUE(book.is_object());
+    std::string csv;
+    for (const json& row : book["sheets"][0]["rows"]) {
+        for (std::size_t k = 0; k < 7; ++k) {
+            const json cell = Cell(row, k);
+            if (k > 0)
+                csv += ';';
+            if (cell.is_object())
+                AppendCsvField(csv,
+                               cell["type"] == "text" ? cell["value"].get<std::string>()
+                                                      : cell["value"].dump(),
+                               ';');
+        }
+        csv += "\r\n";
+    }
+    const TImportResult result = ImportGifts(csv, {std::nullopt, ','});
+    std::vector<TGift> expected = gifts;
+    expected[2].Bought = "Nein"; // an empty cell, as a spreadsheet writes it
+    EXPECT_EQ(result.Gifts, expected);
+    EXPECT_EQ(
+        result.Warnings,
+        (std::vector<std::string>{
+            "Zeile 3: \"vielleicht\" in Spalte \"Schon besorgt\" ist weder ja noch nein und "
+            "bleibt so",
+            "Zeile 4: Preis \"zwei\" ist keine Zahl; die Summe im Programm scheitert daran"}));
 }
 
 } // namespace

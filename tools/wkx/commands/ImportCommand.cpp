@@ -13,7 +13,7 @@ namespace {
 constexpr TOption kOptions[] = {
     {.Name = "--separator",
      .Value = "C",
-     .Help = "Trennzeichen (sonst aus der Kopfzeile erkannt; \"tab\": Tabulator)",
+     .Help = "Trennzeichen (sonst aus sep=C oder der Kopfzeile; \"tab\": Tabulator)",
      .Check = SeparatorArgument},
     kDecimalOption,
     {.Name = "--into",
@@ -54,28 +54,37 @@ const TCommand kImportCommand = {
     .Options = kOptions,
     .Files = kFiles,
     .Required = 2,
-    .Help = "Liest Geschenke aus einer CSV-Datei mit Kopfzeile (Trennzeichen \",\", \";\" oder\n"
-            "Tabulator, aus der Kopfzeile erkannt; jedes Feld in UTF-8, und wenn es kein UTF-8\n"
-            "ist, in Windows-1252) und schreibt sie als Geschenklisten-Datei nach OUT, so wie\n"
-            "das Programm sie schreibt; mit --into FILE an die Liste dieser Datei angeh\xE4ngt.\n"
-            "Spalten werden an ihrem Titel erkannt (Gro\xDF- und Kleinschreibung gleich): die\n"
-            "sechs Spaltentitel, auch Gift, Item, Name; For, Recipient, Person; Bought,\n"
-            "Purchased, Gekauft, Besorgt; Shop, Store, Where, Laden; Note, Notes, Notiz,\n"
-            "Bemerkung; Price. \"Betrag\" gilt als Preis nur ohne Spalte Preis. Fehlende\n"
-            "Spalten bleiben leer. \"Schon besorgt\" wird \"Ja\" f\xFCr ja, wahr, true, yes, y,\n"
-            "x und 1, \"Nein\" f\xFCr nein, falsch, false, no, n, 0 und ein leeres Feld. Ein\n"
-            "Apostroph, den export vor einen formelartigen Text gesetzt hat, wird entfernt;\n"
-            "leere Zeilen werden \xFC"
-            "bersprungen. Eine Warnung auf der Standardfehlerausgabe\n"
-            "nennt jede Spalte und jedes \xFC"
-            "bersch\xFCssige Feld, die nicht \xFC"
-            "bernommen werden,\n"
-            "einen anderen Wert f\xFCr \"Schon besorgt\" (er bleibt, wie er ist) und jedes\n"
-            "Geschenk, das das Programm so nicht annimmt: ohne Geschenk oder F\xFCr wen, oder mit\n"
-            "einem Preis, der keine Zahl ist (mit dem Dezimaltrennzeichen C gelesen, sonst dem\n"
-            "der Regionaleinstellung).\n"
-            "Ein Text, den Windows-1252 nicht darstellen kann oder der l\xE4nger als 255\n"
-            "Zeichen ist, und eine fehlerhafte CSV-Datei sind Fehler mit der Zeilennummer\n"
-            "(die Zeile, in der das Feld beginnt).\n",
+    .Help =
+        "Liest Geschenke aus einer CSV-Datei mit Kopfzeile und schreibt sie als\n"
+        "Geschenklisten-Datei nach OUT, so wie das Programm sie schreibt; mit --into FILE an\n"
+        "die Liste dieser Datei angeh\xE4ngt. Die Datei ist UTF-8 (jedes Feld f\xFCr sich; ein "
+        "Feld,\n"
+        "das kein UTF-8 ist, gilt als Windows-1252) oder, mit Byte-Order-Mark, UTF-16 (LE oder\n"
+        "BE). Das Trennzeichen gibt --separator an, sonst eine erste Zeile \"sep=C\", sonst wird\n"
+        "\",\", \";\" oder Tabulator aus der Kopfzeile erkannt.\n"
+        "Spalten werden an ihrem Titel erkannt (Gro\xDF- und Kleinschreibung gleich): die\n"
+        "sechs Spaltentitel, auch Gift, Item, Name; For, Recipient, Person; Bought,\n"
+        "Purchased, Gekauft, Besorgt; Shop, Store, Where, Laden; Note, Notes, Notiz,\n"
+        "Bemerkung; Price. \"Betrag\" gilt als Preis, wenn es keine Spalte Preis gibt; neben\n"
+        "ihr gilt er, wo der Preis leer ist, und ein anderer Betrag als der Preis ist eine\n"
+        "Warnung. Fehlende Spalten bleiben leer. \"Schon besorgt\" wird \"Ja\" f\xFCr ja, wahr,\n"
+        "true, yes, y, x und 1, \"Nein\" f\xFCr nein, falsch, false, no, n, 0 und ein leeres "
+        "Feld.\n"
+        "Apostrophe bleiben stehen; nur in einer Zeile, die export in der Spalte\n"
+        "\"Formelschutz\" mit \"ja\" markiert hat, wird der eine Apostroph entfernt, den export\n"
+        "vor einen formelartigen Text gesetzt hat. Leere Zeilen werden \xFC"
+        "bersprungen.\n"
+        "Eine Warnung auf der Standardfehlerausgabe nennt jede Spalte und jedes\n"
+        "\xFC"
+        "bersch\xFCssige Feld, die nicht \xFC"
+        "bernommen werden, einen anderen Wert f\xFCr \"Schon\n"
+        "besorgt\" (er bleibt, wie er ist), einen Betrag, der vom Preis abweicht, und jedes\n"
+        "Geschenk, das das Programm so nicht annimmt: ohne Geschenk oder F\xFCr wen, oder mit\n"
+        "einem Preis, der keine Zahl ist (mit dem Dezimaltrennzeichen C gelesen, sonst dem\n"
+        "der Regionaleinstellung).\n"
+        "Ein Text, den Windows-1252 nicht darstellen kann oder der l\xE4nger als 255 Zeichen\n"
+        "ist, eine fehlerhafte CSV-Datei und eine erste Zeile, die statt Titeln Daten\n"
+        "enth\xE4lt (eine Zahl, ja oder nein unter einem unbekannten Titel), sind Fehler mit\n"
+        "der Zeilennummer (die Zeile, in der das Feld beginnt).\n",
     .Run = RunImport,
 };

@@ -38,14 +38,16 @@ const TCommand kSummaryCommand = {
     .Options = kOptions,
     .Files = kFiles,
     .Required = 1,
-    .Help =
-        "Zeigt je Person (mit --by shop je Laden) eine Zeile: die Zahl der Geschenke, der\n"
-        "besorgten und der offenen, die Summe aller Preise und die der offenen, durch\n"
-        "Tabulatoren getrennt; die letzte Zeile \"=\" gilt f\xFCr alle zusammen. Gruppen\n"
-        "gelten ohne Leerzeichen am Rand und ohne Unterschied von Gro\xDF- und\n"
-        "Kleinschreibung als gleich (\"\xC4\" wie \"\xE4\"); sie stehen in der Reihenfolge der\n"
-        "Liste und so geschrieben wie bei ihrem ersten Geschenk, eine leere als \"(ohne)\".\n"
-        "Die Preise werden gelesen und summiert wie die Summe im Fenster; ein unlesbarer\n"
-        "Preis ist ein Fehler, der das Geschenk mit Nummer und Namen nennt.\n",
+    .Help = "Zeigt je Person (mit --by shop je Laden) eine Zeile: die Zahl der Geschenke, der\n"
+            "besorgten und der offenen, die Summe aller Preise und die der offenen, durch\n"
+            "Tabulatoren getrennt; die letzte Zeile \"=\" gilt f\xFCr alle zusammen. Gruppen\n"
+            "gelten ohne Leerzeichen am Rand und ohne Unterschied von Gro\xDF- und\n"
+            "Kleinschreibung als gleich, nach Unicode (\"\xC4\" wie \"\xE4\", \"\xDF\" wie "
+            "\"SS\"); sie stehen in\n"
+            "der Reihenfolge der Liste und so geschrieben wie bei ihrem ersten Geschenk. Eine\n"
+            "leere Gruppe hei\xDFt \"(ohne)\", oder \"((ohne))\" und so fort, wenn eine Gruppe so "
+            "hei\xDFt.\n"
+            "Die Preise werden gelesen und summiert wie die Summe im Fenster; ein unlesbarer\n"
+            "Preis ist ein Fehler, der das Geschenk mit Nummer und Namen nennt.\n",
     .Run = RunSummary,
 };

@@ -2,13 +2,18 @@
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
+#include "base/Win1252.h"
 #include "persist/stream/TMemoryView.h"
+
+#include <algorithm>
 
 namespace {
 constexpr std::string_view kUnclosedQuote = "Zeile %d: Anf\xFChrungszeichen nicht geschlossen";
 constexpr std::string_view kTextAfterQuote = "Zeile %d: Nach dem schlie\xDF"
                                              "enden Anf\xFChrungszeichen fehlt das Trennzeichen";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleEndian = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndian = "\xFE\xFF";
 constexpr std::size_t kPieceSize = std::size_t{1} << 16;
 
 [[noreturn]] void Fail(std::string_view message, int line) {
@@ -31,31 +36,160 @@ std::size_t FirstLineEnd(std::string_view text) {
     bool quoted = false;
     return FirstLineEnd(text, 0, quoted);
 }
+
+// The separator a first line "sep=C" declares: "sep" in any case, "=", the separator, and
+// nothing after it but the separator again (a spreadsheet that shows the line as a row
+// writes it back with the empty cells after it).
+std::optional<char> DeclaredSeparator(std::string_view line) {
+    if (line.size() < 5 || !SameTextAscii(line.substr(0, 4), "sep="))
+        return std::nullopt;
+    const char c = line[4];
+    if (c <= 0 || c == '"' || line.find_first_not_of(c, 5) != std::string_view::npos)
+        return std::nullopt;
+    return c;
+}
 } // namespace
+
+// UTF-16 text as UTF-8, decoded piece by piece: a surrogate pair or a code unit may be
+// split between two pieces of the input.
+class TUtf16Text {
+public:
+    TUtf16Text(TStream& input, bool bigEndian, std::string_view start)
+        : m_input(input), m_bigEndian(bigEndian), m_raw(start) {}
+
+    // Up to count bytes of UTF-8; 0 at the end.
+    std::int64_t Read(char* buffer, std::int64_t count) {
+        while (m_out.size() - m_outAt < static_cast<std::size_t>(count) && Decode()) {
+        }
+        const std::size_t got = std::min(m_out.size() - m_outAt, static_cast<std::size_t>(count));
+        m_out.copy(buffer, got, m_outAt);
+        m_outAt += got;
+        return static_cast<std::int64_t>(got);
+    }
+
+private:
+    char16_t Unit(std::size_t at) const {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(m_raw[k]); };
+        return static_cast<char16_t>(m_bigEndian ? byte(at) << 8 | byte(at + 1)
+                                                 : byte(at + 1) << 8 | byte(at));
+    }
+
+    // Decodes the next piece of the input into m_out; false when nothing is left.
+    bool Decode() {
+        if (m_inputDone && m_raw.empty())
+            return false;
+        m_out.erase(0, m_outAt);
+        m_outAt = 0;
+        if (!m_inputDone) {
+            char piece[kPieceSize / 4];
+            const std::int64_t got = m_input.Read(piece, sizeof piece);
+            if (got <= 0)
+                m_inputDone = true;
+            else
+                m_raw.append(piece, static_cast<std::size_t>(got));
+        }
+        std::size_t at = 0;
+        for (; at + 2 <= m_raw.size(); at += 2) {
+            const char16_t unit = Unit(at);
+            char32_t codePoint = unit;
+            if (unit >= 0xD800 && unit < 0xDC00) {
+                if (at + 4 > m_raw.size()) {
+                    if (!m_inputDone)
+                        break; // the low surrogate is in the next piece
+                    codePoint = kReplacement;
+                } else if (const char16_t low = Unit(at + 2); low >= 0xDC00 && low < 0xE000) {
+                    codePoint = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                    at += 2;
+                } else {
+                    codePoint = kReplacement;
+                }
+            } else if (unit >= 0xDC00 && unit < 0xE000) {
+                codePoint = kReplacement;
+            }
+            AppendUtf8(m_out, codePoint);
+        }
+        m_raw.erase(0, at);
+        if (m_inputDone && !m_raw.empty()) { // an odd last byte
+            AppendUtf8(m_out, kReplacement);
+            m_raw.clear();
+        }
+        return true;
+    }
+
+    static void AppendUtf8(std::string& out, char32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+
+    static constexpr char32_t kReplacement = 0xFFFD;
+    TStream& m_input;
+    bool m_bigEndian;
+    bool m_inputDone = false;
+    std::string m_raw; // bytes of the input not decoded yet
+    std::string m_out; // UTF-8 not handed out yet, from m_outAt on
+    std::size_t m_outAt = 0;
+};
 
 TCsvReader::TCsvReader(TStream& input, std::optional<char> separator)
     : m_input(input), m_buffer(new char[kPieceSize]) {
-    // The first line is read whole before anything else: it decides the separator.
+    // The byte-order mark decides how the text is read; it needs the first three bytes.
+    while (m_head.size() < kUtf8ByteOrderMark.size() && Fill())
+        m_head.append(m_piece);
+    const std::string_view start = m_head;
+    if (start.starts_with(kUtf8ByteOrderMark)) {
+        m_head.erase(0, kUtf8ByteOrderMark.size());
+    } else if (start.starts_with(kUtf16LittleEndian) || start.starts_with(kUtf16BigEndian)) {
+        m_utf16 = std::make_unique<TUtf16Text>(m_input, start.starts_with(kUtf16BigEndian),
+                                               start.substr(kUtf16BigEndian.size()));
+        m_head.clear();
+        m_inputDone = false;
+    }
+    ReadHead(separator);
+}
+
+TCsvReader::~TCsvReader() = default;
+
+// Reads the first line whole before anything else: it decides the separator.
+void TCsvReader::ReadHead(std::optional<char> separator) {
     bool quoted = false;
     std::size_t scanned = 0;
     while (FirstLineEnd(m_head, scanned, quoted) == std::string_view::npos && Fill()) {
         scanned = m_head.size();
         m_head.append(m_piece);
     }
-    if (std::string_view(m_head).substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        m_head.erase(0, kByteOrderMark.size());
-    m_separator = separator ? *separator : DetectCsvSeparator(m_head);
     m_piece = m_head;
     m_at = 0;
+    const std::string_view line = std::string_view(m_head).substr(0, FirstLineEnd(m_head));
+    if (const std::optional<char> declared = DeclaredSeparator(line)) {
+        m_separator = separator.value_or(*declared);
+        m_at = line.size(); // the line end that follows is passed over as an empty line's
+        return;
+    }
+    m_separator = separator ? *separator : DetectCsvSeparator(m_head);
 }
 
-TCsvReader::~TCsvReader() = default;
+std::int64_t TCsvReader::ReadInput(char* buffer, std::int64_t count) {
+    return m_utf16 ? m_utf16->Read(buffer, count) : m_input.Read(buffer, count);
+}
 
 // The next piece of the stream into m_piece; false at its end.
 bool TCsvReader::Fill() {
     if (m_inputDone)
         return false;
-    const std::int64_t got = m_input.Read(m_buffer.get(), static_cast<std::int64_t>(kPieceSize));
+    const std::int64_t got = ReadInput(m_buffer.get(), static_cast<std::int64_t>(kPieceSize));
     if (got <= 0) {
         m_inputDone = true;
         return false;

@@ -14,9 +14,13 @@ class TStream;
 
 // The common guard against a spreadsheet taking a cell for a formula: a text that begins
 // with "=", "+", "-", "@", TAB or CR, after any number of apostrophes, is written with one
-// more apostrophe in front; the reader takes exactly that one away again, so that every
-// text comes back as it was.
+// more apostrophe in front. An apostrophe in front of such a text may as well be part of
+// the text, so the export marks each record that carries a guard with "ja" in a column of
+// its own (kFormulaGuardCaption), which a spreadsheet keeps with the row; the import takes
+// exactly that one apostrophe away again in the records so marked, and in no other, so
+// that every text comes back as it was.
 inline constexpr char kFormulaGuard = '\'';
+inline constexpr std::string_view kFormulaGuardCaption = "Formelschutz";
 // The text begins, after any apostrophes, with one of the characters a formula may begin with.
 bool NeedsFormulaGuard(std::string_view text);
 // Takes away the guard, when the text carries one.
@@ -36,14 +40,20 @@ using TCsvRecord = std::vector<TCsvField>;
 // outside quotes (in this order when they tie); "," when it holds none of them.
 char DetectCsvSeparator(std::string_view text);
 
+class TUtf16Text;
+
 // The records of a CSV text read from a stream one by one, the stream in pieces, so that
-// a long text is never held whole. A UTF-8 byte-order mark at the start is passed over;
-// without a separator given, the first line decides it (DetectCsvSeparator). An empty
-// line is no record. A quoted field runs to its closing quote, over line ends too; only
-// the separator or a line end may follow that quote. A quote inside an unquoted field is
-// taken as it stands. Failures, EParserError: "Zeile %d: Anführungszeichen nicht
-// geschlossen" with the line on which the field begins; "Zeile %d: Nach dem schließenden
-// Anführungszeichen fehlt das Trennzeichen" with the line of that quote; and the stream's.
+// a long text is never held whole. A UTF-8 byte-order mark at the start is passed over; a
+// UTF-16 one (little or big endian) makes the reader decode the text to UTF-8 first, so
+// that every field comes as UTF-8 (a lone surrogate or an odd last byte as U+FFFD). A
+// first line "sep=C" (as one spreadsheet writes it: "sep" in any case, then C, maybe
+// repeated) is no record and gives the separator unless one is given; without either,
+// the first line decides it (DetectCsvSeparator). An empty line is no record. A quoted field runs
+// to its closing quote, over line ends too; only the separator or a line end may follow that quote.
+// A quote inside an unquoted field is taken as it stands. Failures, EParserError: "Zeile %d:
+// Anführungszeichen nicht geschlossen" with the line on which the field begins; "Zeile %d: Nach dem
+// schließenden Anführungszeichen fehlt das Trennzeichen" with the line of that quote; and the
+// stream's.
 class TCsvReader {
 public:
     TCsvReader(TStream& input, std::optional<char> separator);
@@ -56,7 +66,9 @@ public:
     bool Next(TCsvRecord& record);
 
 private:
+    std::int64_t ReadInput(char* buffer, std::int64_t count);
     bool Fill();
+    void ReadHead(std::optional<char> separator);
     bool AtEnd();
     bool Skip(char c);
     bool AtFieldEnd();
@@ -64,6 +76,7 @@ private:
     void ReadField(TCsvField& field);
 
     TStream& m_input;
+    std::unique_ptr<TUtf16Text> m_utf16; // decodes the input when it is UTF-16
     std::unique_ptr<char[]> m_buffer;
     std::string m_head; // the first line, read ahead to find the separator
     std::string_view m_piece;

@@ -18,7 +18,8 @@ const std::string& DesignedCaption(TGiftField field);
 std::optional<TGiftField> GiftFieldOfHeader(std::string_view header);
 
 // The column of the price as a number that spreadsheet exports carry beside the price's
-// text. The import reads it as the price only when no column holds the price's text.
+// text. The import reads it as the price when no column holds the price's text, and else
+// compares it with the price.
 inline constexpr std::string_view kAmountCaption = "Betrag";
 // The header names that column (compared as GiftFieldOfHeader compares).
 bool IsAmountHeader(std::string_view header);

@@ -15,6 +15,8 @@
 
 namespace {
 constexpr std::string_view kNoHeader = "Zeile 1: Kopfzeile fehlt";
+constexpr std::string_view kDataNotHeader =
+    "Zeile %d: Kopfzeile fehlt, die erste Zeile enth\xE4lt Daten (Spalte %d \"%s\")";
 constexpr std::string_view kUnknownHeader = "Zeile %d: Keine Spalte der Kopfzeile ist bekannt";
 constexpr std::string_view kNotWin1252 =
     "Zeile %d: Zeichen U+%s ist in Windows-1252 nicht darstellbar (Spalte %s)";
@@ -34,11 +36,68 @@ constexpr std::string_view kBlankName =
     "Zeile %d: Geschenk leer; das Programm nimmt es so nicht an";
 constexpr std::string_view kBlankForWhom =
     "Zeile %d: F\xFCr wen leer; das Programm nimmt es so nicht an";
+constexpr std::string_view kGuardNeither =
+    "Zeile %d: \"%s\" in Spalte \"%s\" ist weder ja noch nein; Apostrophe bleiben stehen";
+constexpr std::string_view kAmountDiffers =
+    "Zeile %d: Betrag \"%s\" weicht von Preis \"%s\" ab; \xFC"
+    "bernommen wird der Preis";
 constexpr std::string_view kPriceNoNumber =
     "Zeile %d: Preis \"%s\" ist keine Zahl; die Summe im Programm scheitert daran";
 
 constexpr const char* kBoughtYes[] = {"ja", "wahr", "true", "yes", "y", "x", "1"};
 constexpr const char* kBoughtNo[] = {"nein", "falsch", "false", "no", "n", "0", ""};
+
+// The column of the export's mark, compared as the other headers are.
+bool IsGuardHeader(std::string_view header) {
+    return LowerWin1252(TrimBlanks(header)) == LowerWin1252(kFormulaGuardCaption);
+}
+
+enum class TYesNo { Yes, No, Neither };
+
+// What people write for yes and no: the words above, without outer blanks and ignoring
+// letter case.
+TYesNo YesNo(std::string_view text) {
+    const std::string value = LowerWin1252(TrimBlanks(text));
+    for (const char* yes : kBoughtYes)
+        if (value == yes)
+            return TYesNo::Yes;
+    for (const char* no : kBoughtNo)
+        if (value == no)
+            return TYesNo::No;
+    return TYesNo::Neither;
+}
+
+// A cell that holds what a gift holds, not what a column is called: a number or a yes or
+// no (a title is never one).
+bool LooksLikeValue(std::string_view text, char decimalSeparator) {
+    const std::string value = TrimBlanks(text);
+    if (value.empty())
+        return false;
+    long double number;
+    if (value.find_first_of("0123456789") != std::string::npos)
+        for (char separator : {decimalSeparator, ',', '.'})
+            if (TryParseNumber(value, separator, number))
+                return true;
+    return YesNo(value) != TYesNo::Neither;
+}
+
+// The price and the amount beside it tell the same: the amount is empty, or both are the
+// same text, or the same number as the total writes it (15 significant digits, so that the
+// amount a spreadsheet computed in double precision agrees). The amount may carry the
+// decimal separator of another locale than the price.
+bool SameAmount(std::string_view price, std::string_view amount, char decimalSeparator) {
+    const std::string priceText = TrimBlanks(price);
+    const std::string amountText = TrimBlanks(amount);
+    if (amountText.empty() || priceText == amountText)
+        return true;
+    long double priceValue, amountValue;
+    if (!TryParseNumber(priceText, decimalSeparator, priceValue))
+        return false;
+    for (char separator : {decimalSeparator, ',', '.'})
+        if (TryParseNumber(amountText, separator, amountValue))
+            return FormatNumber(priceValue, '.') == FormatNumber(amountValue, '.');
+    return false;
+}
 
 std::string CodePointText(char32_t cp) {
     char digits[8];
@@ -88,29 +147,35 @@ public:
             char32_t failedAt;
             if (!FieldText(header[i].Text, names[i], failedAt))
                 names[i] = Utf8ToWin1252(header[i].Text); // names no field
-            priceColumn = priceColumn || GiftFieldOfHeader(names[i]) == TGiftField::Price;
+            const std::optional<TGiftField> field = GiftFieldOfHeader(names[i]);
+            priceColumn = priceColumn || field == TGiftField::Price;
+            // A file without a header: its first gift is not taken for one.
+            if (!field && LooksLikeValue(names[i], m_decimal))
+                throw EConvertError(FormatMessage(kDataNotHeader, line, static_cast<int>(i) + 1,
+                                                  Escaped(names[i])));
         }
         bool any = false;
         for (std::size_t i = 0; i < header.size(); ++i) {
             const int number = static_cast<int>(i) + 1;
-            std::optional<TGiftField> field = GiftFieldOfHeader(names[i]);
+            const std::optional<TGiftField> field = GiftFieldOfHeader(names[i]);
+            TColumn* column = field ? &m_columns[static_cast<std::size_t>(*field)] : nullptr;
             if (!field && IsAmountHeader(names[i])) {
-                if (priceColumn)
-                    continue; // the price as a number, beside its text: not needed
-                field = TGiftField::Price;
-            }
-            if (!field) {
+                // Beside the price's text, the price as a number: compared with it.
+                column = priceColumn ? &m_amount
+                                     : &m_columns[static_cast<std::size_t>(TGiftField::Price)];
+            } else if (!field && IsGuardHeader(names[i])) {
+                column = &m_guard;
+            } else if (!field) {
                 m_warn(FormatMessage(kUnknownColumn, line, number, Escaped(names[i])));
                 continue;
             }
-            TColumn& column = m_columns[static_cast<std::size_t>(*field)];
-            if (column.Present) {
+            if (column->Present) {
                 m_warn(FormatMessage(kSecondColumn, line, number, Escaped(names[i]),
-                                     static_cast<int>(column.Index) + 1, Escaped(column.Header)));
+                                     static_cast<int>(column->Index) + 1, Escaped(column->Header)));
                 continue;
             }
-            column = {i, TrimBlanks(names[i]), true};
-            any = true;
+            *column = {i, TrimBlanks(names[i]), true};
+            any = any || column != &m_guard;
         }
         if (!any)
             throw EConvertError(FormatMessage(kUnknownHeader, line));
@@ -132,15 +197,21 @@ public:
             m_warn(FormatMessage(kSurplusFields, line,
                                  static_cast<int>(record.size() - m_headerSize)));
 
+        const bool guarded = Guarded(record, line);
         for (TGiftField field : kGiftFields) {
             const TColumn& column = m_columns[static_cast<std::size_t>(field)];
-            const TCsvField empty;
-            const TCsvField& cell =
-                column.Present && column.Index < record.size() ? record[column.Index] : empty;
+            const TCsvField& cell = Cell(record, column);
             std::string& text = gift.Field(field);
-            text = Text(cell, column);
+            text = Text(cell, column, guarded);
             if (field == TGiftField::Bought)
                 Bought(cell, text, line, column);
+        }
+        if (m_amount.Present) {
+            std::string amount = Text(Cell(record, m_amount), m_amount, guarded);
+            if (TrimBlanks(gift.Price).empty() && !TrimBlanks(amount).empty())
+                gift.Price = std::move(amount);
+            else if (!SameAmount(gift.Price, amount, m_decimal))
+                m_warn(FormatMessage(kAmountDiffers, line, Escaped(amount), Escaped(gift.Price)));
         }
         if (TrimBlanks(gift.Name).empty())
             m_warn(FormatMessage(kBlankName, line));
@@ -153,13 +224,39 @@ public:
     }
 
 private:
-    std::string Text(const TCsvField& cell, const TColumn& column) const {
+    // The record's cell in the column; an empty one when there is no such column or cell.
+    static const TCsvField& Cell(const TCsvRecord& record, const TColumn& column) {
+        static const TCsvField empty;
+        return column.Present && column.Index < record.size() ? record[column.Index] : empty;
+    }
+
+    // Whether the export marked the record as one whose guards it wrote.
+    bool Guarded(const TCsvRecord& record, int line) const {
+        const TCsvField& cell = Cell(record, m_guard);
+        switch (YesNo(cell.Text)) {
+        case TYesNo::Yes:
+            return true;
+        case TYesNo::No:
+            return false;
+        case TYesNo::Neither:
+            break;
+        }
+        std::string text;
+        char32_t failedAt;
+        if (!FieldText(cell.Text, text, failedAt))
+            text = Utf8ToWin1252(cell.Text);
+        m_warn(FormatMessage(kGuardNeither, line, Escaped(text), Escaped(m_guard.Header)));
+        return false;
+    }
+
+    std::string Text(const TCsvField& cell, const TColumn& column, bool guarded) const {
         std::string text;
         char32_t failedAt = 0;
         if (!FieldText(cell.Text, text, failedAt))
             throw EConvertError(
                 FormatMessage(kNotWin1252, cell.Line, CodePointText(failedAt), column.Header));
-        RemoveFormulaGuard(text);
+        if (guarded)
+            RemoveFormulaGuard(text);
         if (text.size() > ItemBlockLayout::kMaxTextLength)
             throw EConvertError(FormatMessage(kTooLong, cell.Line, column.Header));
         return text;
@@ -169,23 +266,24 @@ private:
     void Bought(const TCsvField& cell, std::string& text, int line, const TColumn& column) const {
         if (cell.Quoted && text.empty())
             return;
-        const std::string value = LowerWin1252(TrimBlanks(text));
-        for (const char* yes : kBoughtYes)
-            if (value == yes) {
-                text = "Ja";
-                return;
-            }
-        for (const char* no : kBoughtNo)
-            if (value == no) {
-                text = "Nein";
-                return;
-            }
+        switch (YesNo(text)) {
+        case TYesNo::Yes:
+            text = "Ja";
+            return;
+        case TYesNo::No:
+            text = "Nein";
+            return;
+        case TYesNo::Neither:
+            break;
+        }
         m_warn(FormatMessage(kBoughtKept, line, Escaped(text), Escaped(column.Header)));
     }
 
     char m_decimal;
     const std::function<void(const std::string&)>& m_warn;
     std::array<TColumn, 6> m_columns{};
+    TColumn m_amount; // "Betrag" beside the price's column
+    TColumn m_guard;  // the export's mark of the records whose guards it wrote
     std::size_t m_headerSize = 0;
 };
 } // namespace

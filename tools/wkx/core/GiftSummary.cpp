@@ -8,10 +8,14 @@
 #include "core/EscapedText.h"
 #include "numtext/NumberText.h"
 
+#include <unicode/unistr.h>
+
 #include <unordered_map>
 
 namespace {
-constexpr const char* kNoKey = "(ohne)";
+// An empty group is shown as "(ohne)", in as many parentheses as it takes to be no
+// group's name.
+constexpr std::string_view kNoKey = "ohne";
 constexpr std::string_view kPriceOf = "Preis von Geschenk %d \"%s\": %s";
 
 // The failure raised for entry index's price, again with the gift's position (from 1)
@@ -35,6 +39,16 @@ constexpr std::string_view kPriceOf = "Preis von Geschenk %d \"%s\": %s";
     }
 }
 
+// The key groups are compared by: without outer blanks, in full Unicode case folding
+// ("Straße" and "STRASSE" are one group), as UTF-8.
+std::string GroupKey(std::string_view spelling) {
+    std::string folded;
+    icu::UnicodeString::fromUTF8(Win1252ToUtf8(TrimBlanks(spelling)))
+        .foldCase()
+        .toUTF8String(folded);
+    return folded;
+}
+
 void AppendRow(std::string& text, const TSummaryRow& row, char separator) {
     AppendEscaped(text, row.Key);
     for (int count : {row.Gifts, row.Bought, row.Open}) {
@@ -52,7 +66,7 @@ void AppendRow(std::string& text, const TSummaryRow& row, char separator) {
 TSummary SummarizeGifts(const TListView& list, TSummaryKey key, bool openOnly, char separator) {
     TSummary summary;
     summary.Total.Key = std::string(1, '=');
-    std::unordered_map<std::string, std::size_t> groupOf; // folded key -> index
+    std::unordered_map<std::string, std::size_t> groupOf; // GroupKey -> index
     const TGiftField keyField =
         key == TSummaryKey::Person ? TGiftField::ForWhom : TGiftField::Where;
 
@@ -78,10 +92,9 @@ TSummary SummarizeGifts(const TListView& list, TSummaryKey key, bool openOnly, c
         }
 
         const std::string spelling = TrimBlanks(gift.Field(keyField));
-        const auto [found, isNew] =
-            groupOf.try_emplace(LowerWin1252(spelling), summary.Groups.size());
+        const auto [found, isNew] = groupOf.try_emplace(GroupKey(spelling), summary.Groups.size());
         if (isNew)
-            summary.Groups.push_back({spelling.empty() ? kNoKey : spelling});
+            summary.Groups.push_back({spelling});
         TSummaryRow& group = summary.Groups[found->second];
 
         try {
@@ -96,12 +109,30 @@ TSummary SummarizeGifts(const TListView& list, TSummaryKey key, bool openOnly, c
             RaiseNamingGift(list, i);
         }
     }
+    if (const auto empty = groupOf.find(std::string()); empty != groupOf.end()) {
+        std::string mark(kNoKey);
+        do
+            mark = "(" + mark + ")";
+        while (groupOf.contains(GroupKey(mark)));
+        summary.Groups[empty->second].Key = mark;
+    }
     return summary;
 }
 
+std::vector<std::string> SummaryCaptions(TSummaryKey key) {
+    return {key == TSummaryKey::Person ? "F\xFCr wen" : "Zu besorgen wo",
+            "Geschenke",
+            "Besorgt",
+            "Offen",
+            "Summe",
+            "Noch offen"};
+}
+
 std::string SummaryText(const TSummary& summary, TSummaryKey key, char separator) {
-    std::string text = key == TSummaryKey::Person ? "F\xFCr wen" : "Zu besorgen wo";
-    text += "\tGeschenke\tBesorgt\tOffen\tSumme\tNoch offen\n";
+    std::string text;
+    for (const std::string& caption : SummaryCaptions(key))
+        text += (text.empty() ? "" : "\t") + caption;
+    text += '\n';
     for (const TSummaryRow& group : summary.Groups)
         AppendRow(text, group, separator);
     AppendRow(text, summary.Total, separator);

@@ -6,7 +6,9 @@
 #include "base/Win1252.h"
 #include "components/TGift.h"
 #include "components/TListView.h"
+#include "core/EscapedText.h"
 #include "core/GiftColumns.h"
+#include "core/GiftExport.h"
 #include "core/GiftSummary.h"
 #include "numtext/NumberText.h"
 #include "persist/stream/TStream.h"
@@ -25,11 +27,18 @@
 #include <vector>
 
 namespace {
+using TWarn = std::function<void(const std::string&)>;
+
 constexpr std::string_view kGiftsSheet = "Geschenke";
 constexpr std::string_view kSummarySheet = "\xDC"
                                            "bersicht";
 constexpr std::string_view kTooManyGifts = "Zu viele Geschenke f\xFCr eine Tabelle (%d, h\xF6"
                                            "chstens %d)";
+constexpr std::string_view kNoSummary = "Blatt \xDC"
+                                        "bersicht ohne Zahlen: %s";
+constexpr std::string_view kSumAsText = "Blatt \xDC"
+                                        "bersicht, Zeile \"%s\": %s %s ist als Zahl (double) "
+                                        "nicht darstellbar und steht als Text";
 constexpr int kMaxGifts = LXW_ROW_MAX - 1; // below the header row
 // Column widths in characters.
 constexpr double kMinWidth = 6;
@@ -128,11 +137,9 @@ public:
                                      static_cast<lxw_col_t>(column), CellText(text).c_str(),
                                      header ? m_header : m_text));
     }
-    void Number(lxw_worksheet* sheet, int row, int column, long double value) {
-        const double number = static_cast<double>(value);
-        if (std::isfinite(number))
-            Check(worksheet_write_number(sheet, static_cast<lxw_row_t>(row),
-                                         static_cast<lxw_col_t>(column), number, nullptr));
+    void Number(lxw_worksheet* sheet, int row, int column, double value) {
+        Check(worksheet_write_number(sheet, static_cast<lxw_row_t>(row),
+                                     static_cast<lxw_col_t>(column), value, nullptr));
     }
     void Width(lxw_worksheet* sheet, int column, double width) {
         Check(worksheet_set_column(sheet, static_cast<lxw_col_t>(column),
@@ -152,7 +159,7 @@ private:
     lxw_format* m_header = nullptr;
 };
 
-void WriteGifts(TWorkbook& book, const TListView& list, char decimalSeparator) {
+void WriteGifts(TWorkbook& book, const TListView& list, char decimalSeparator, const TWarn& warn) {
     lxw_worksheet* sheet = book.AddSheet(kGiftsSheet);
     const int count = list.ItemCount();
     std::vector<std::string> header;
@@ -179,30 +186,19 @@ void WriteGifts(TWorkbook& book, const TListView& list, char decimalSeparator) {
         const TGift gift = ReadGiftLenient(list, i);
         for (TGiftField field : kGiftFields)
             book.Text(sheet, i + 1, static_cast<int>(field), gift.Field(field));
-        long double amount;
-        if (TryParseNumber(gift.Price, decimalSeparator, amount))
-            book.Number(sheet, i + 1, static_cast<int>(kGiftFields.size()), amount);
+        const TAmount amount = AmountOfPrice(gift.Price, decimalSeparator);
+        if (amount.Kind == TAmountKind::Number)
+            book.Number(sheet, i + 1, static_cast<int>(kGiftFields.size()),
+                        static_cast<double>(amount.Value));
+        else if (amount.Kind == TAmountKind::BeyondDouble)
+            warn(BeyondDoubleWarning(i, gift));
     }
 }
 
-// The summary's header, as wkx summary writes it.
-std::vector<std::string> SummaryHeader() {
-    const std::string text = SummaryText(TSummary{}, TSummaryKey::Person, '.');
-    std::vector<std::string> header;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == '\t' || text[i] == '\n') {
-            header.push_back(text.substr(start, i - start));
-            if (i < text.size() && text[i] == '\n')
-                break;
-            start = i + 1;
-        }
-    return header;
-}
-
-void WriteSummary(TWorkbook& book, const TListView& list, char decimalSeparator) {
+void WriteSummary(TWorkbook& book, const TListView& list, char decimalSeparator,
+                  const TWarn& warn) {
     lxw_worksheet* sheet = book.AddSheet(kSummarySheet);
-    const std::vector<std::string> header = SummaryHeader();
+    const std::vector<std::string> header = SummaryCaptions(TSummaryKey::Person);
     std::vector<TSummaryRow> rows;
     std::string failure;
     try {
@@ -211,6 +207,7 @@ void WriteSummary(TWorkbook& book, const TListView& list, char decimalSeparator)
         rows.push_back(summary.Total);
     } catch (const Exception& e) {
         failure = e.Message();
+        warn(FormatMessage(kNoSummary, failure));
     }
     double keyWidth = static_cast<double>(std::max(header[0].size(), failure.size())) + 2;
     for (const TSummaryRow& row : rows)
@@ -232,8 +229,19 @@ void WriteSummary(TWorkbook& book, const TListView& list, char decimalSeparator)
         int k = 1;
         for (int count : {row.Gifts, row.Bought, row.Open})
             book.Number(sheet, r, k++, count);
-        for (long double sum : {row.Sum, row.OpenSum})
-            book.Number(sheet, r, k++, sum);
+        for (long double sum : {row.Sum, row.OpenSum}) {
+            // A sum that no double holds is written as wkx summary writes it, as a text.
+            if (FitsDouble(sum)) {
+                book.Number(sheet, r, k, static_cast<double>(sum));
+            } else {
+                const std::string text = FormatNumber(sum, decimalSeparator);
+                book.Text(sheet, r, k, text);
+                std::string key;
+                AppendEscaped(key, row.Key);
+                warn(FormatMessage(kSumAsText, key, header[static_cast<std::size_t>(k)], text));
+            }
+            ++k;
+        }
         ++r;
     }
 }
@@ -247,14 +255,14 @@ std::string ReadFileBytes(const std::string& path) {
 }
 } // namespace
 
-std::string ExportXlsx(const TListView& list, char decimalSeparator) {
+std::string ExportXlsx(const TListView& list, char decimalSeparator, const TWarn& warn) {
     if (list.ItemCount() > kMaxGifts)
         throw EConvertError(FormatMessage(kTooManyGifts, list.ItemCount(), kMaxGifts));
     TTemporaryFile file;
     {
         TWorkbook book(file.Path());
-        WriteGifts(book, list, decimalSeparator);
-        WriteSummary(book, list, decimalSeparator);
+        WriteGifts(book, list, decimalSeparator, warn);
+        WriteSummary(book, list, decimalSeparator, warn);
         book.Close();
     }
     return ReadFileBytes(file.Path());
