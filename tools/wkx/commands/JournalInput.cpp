@@ -1,23 +1,18 @@
 #include "commands/JournalInput.h"
 #include "commands/ToolFiles.h"
 
-#include "base/Crc32c.h"
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
-#include "components/ListJournal.h"
-#include "persist/file/RecordText.h"
-#include "persist/file/SessionJournal.h"
+#include "components/JournalVersion.h"
 
 #include <algorithm>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace {
-constexpr std::string_view kMagic = "WKJOURN1";
 constexpr std::string_view kStandardInput = "Standardeingabe";
 constexpr std::string_view kJournalUnreadable =
     "Das Journal %s ist unvollst\xE4ndig oder besch\xE4" "digt";
@@ -47,64 +42,17 @@ std::string ReadAll(TStream& stream) {
     }
 }
 
-// The journal's base, read whole and checked against the state the journal names; none when
-// the list started empty.
-std::unique_ptr<TCommandInput> BaseInput(const TJournalContent& content, std::string_view path,
-                                         TConsole& console) {
-    using TKind = TListFileState::TKind;
-    const TListFileState& base = content.Base;
-    if (base.Kind == TKind::NoFile || (base.Kind == TKind::Unopened && !base.Loaded))
-        return nullptr;
-    if (base.Kind != TKind::Read || path == "-")
-        throw Exception(FormatMessage(kBaseUnknown, Shown(path)));
-    const std::string basePath = JournalBasePath(std::string(path));
-    std::unique_ptr<TCommandInput> input;
-    try {
-        input = std::make_unique<TCommandInput>(basePath, console, TCommandInput::TReading::Whole);
-    } catch (const EFOpenError&) {
-        throw Exception(FormatMessage(kBaseMissing, Shown(basePath)));
-    }
-    if (input->Bytes().size() != base.Size || Crc32c(0, input->Bytes()) != base.Checksum)
-        throw Exception(FormatMessage(kBaseChanged, Shown(basePath)));
-    return input;
-}
-
-void LoadBase(TCommandInput* base, TForm1Tree& form) {
-    if (!base)
-        return;
-    base->Stream().SetPosition(0);
-    LoadRecordFromText(base->Stream(), form.ListView1);
-}
-
-// How many records, from the first, replay over the base without an edit that does not fit.
-std::size_t FittingRecords(TCommandInput* base,
-                           std::span<const std::string_view> records) {
-    const auto fits = [&](std::size_t count) {
-        TForm1Tree scratch;
-        LoadBase(base, scratch);
-        return ReplayListEdits(scratch.ListView1, records.first(count));
-    };
-    if (fits(records.size()))
-        return records.size();
-    // A prefix that fits is followed only by prefixes that fit, down to none.
-    std::size_t fitting = 0;
-    std::size_t failing = records.size();
-    while (failing - fitting > 1) {
-        const std::size_t middle = fitting + (failing - fitting) / 2;
-        (fits(middle) ? fitting : failing) = middle;
-    }
-    return fitting;
-}
-
 } // namespace
 
 bool IsJournalInput(TStream& stream) {
     const std::int64_t at = stream.Position();
-    char start[kMagic.size()];
+    // As much as a journal's header begins with the same in every journal.
+    char start[8];
     const std::int64_t got = stream.Read(start, static_cast<std::int64_t>(sizeof start));
     stream.SetPosition(at);
     return got == static_cast<std::int64_t>(sizeof start) &&
-           std::string_view(start, sizeof start) == kMagic;
+           ParseJournal(std::string_view(start, sizeof start)).Header !=
+               TJournalContent::THeader::Foreign;
 }
 
 void LoadJournalInput(TStream& stream, std::string_view path, TForm1Tree& form,
@@ -113,11 +61,22 @@ void LoadJournalInput(TStream& stream, std::string_view path, TForm1Tree& form,
     const TJournalContent content = ParseJournal(bytes);
     if (content.Header != TJournalContent::THeader::Whole)
         throw Exception(FormatMessage(kJournalUnreadable, Shown(path)));
-    const std::unique_ptr<TCommandInput> base = BaseInput(content, path, console);
+    std::string base;
+    const std::string basePath = JournalBasePath(std::string(path));
+    switch (ReadJournalBase(content, path == "-" ? std::string() : std::string(path), base)) {
+    case TJournalBase::Empty:
+    case TJournalBase::Read:
+        break;
+    case TJournalBase::Missing:
+        throw Exception(FormatMessage(kBaseMissing, Shown(basePath)));
+    case TJournalBase::Changed:
+        throw Exception(FormatMessage(kBaseChanged, Shown(basePath)));
+    case TJournalBase::Unknown:
+        throw Exception(FormatMessage(kBaseUnknown, Shown(path)));
+    }
     const std::span<const std::string_view> records(content.Edits);
-    const std::size_t fitting = FittingRecords(base.get(), records);
-    LoadBase(base.get(), form);
-    ReplayListEdits(form.ListView1, records.first(fitting));
+    const bool empty = content.Base.Kind != TListFileState::TKind::Read;
+    const std::size_t fitting = LoadJournalVersion(form, empty ? nullptr : &base, records);
     if (content.Damaged)
         PrintNote(console, FormatMessage(kDamageLeftOut, Shown(path)));
     if (fitting < records.size())

@@ -1,0 +1,84 @@
+#include "components/JournalVersion.h"
+
+#include "base/Crc32c.h"
+#include "base/SystemCalls.h"
+#include "components/Form1Tree.h"
+#include "components/ListJournal.h"
+#include "persist/file/RecordText.h"
+#include "persist/stream/TMemoryView.h"
+
+#include <fcntl.h>
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The whole file; false when it cannot be opened as a regular file or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    const int fd = Sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool read = Sys::Fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bytes.clear();
+    while (read) {
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kPiece);
+        const ssize_t got = Sys::ReadAt(fd, bytes.data() + at, kPiece, static_cast<off_t>(at));
+        bytes.resize(at + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got <= 0) {
+            read = got == 0;
+            break;
+        }
+    }
+    ::close(fd);
+    return read;
+}
+
+void LoadBase(TForm1Tree& form, const std::string* text) {
+    if (!text)
+        return;
+    TMemoryView stream(text->data(), static_cast<std::int64_t>(text->size()));
+    LoadRecordFromText(stream, form.ListView1);
+}
+
+} // namespace
+
+TJournalBase ReadJournalBase(const TJournalContent& content, const std::string& journalPath,
+                             std::string& text) {
+    using TKind = TListFileState::TKind;
+    const TListFileState& base = content.Base;
+    if (base.Kind == TKind::NoFile || (base.Kind == TKind::Unopened && !base.Loaded))
+        return TJournalBase::Empty;
+    if (base.Kind != TKind::Read || journalPath.empty())
+        return TJournalBase::Unknown;
+    if (!ReadWholeFile(JournalBasePath(journalPath), text))
+        return TJournalBase::Missing;
+    if (text.size() != base.Size || Crc32c(0, text) != base.Checksum)
+        return TJournalBase::Changed;
+    return TJournalBase::Read;
+}
+
+std::size_t LoadJournalVersion(TForm1Tree& form, const std::string* baseText,
+                               std::span<const std::string_view> records) {
+    const auto fits = [&](std::size_t count) {
+        TForm1Tree scratch;
+        LoadBase(scratch, baseText);
+        return ReplayListEdits(scratch.ListView1, records.first(count));
+    };
+    std::size_t fitting = records.size();
+    if (!fits(fitting)) {
+        // A run that fits is followed only by shorter runs that fit, down to none.
+        std::size_t failing = fitting;
+        fitting = 0;
+        while (failing - fitting > 1) {
+            const std::size_t middle = fitting + (failing - fitting) / 2;
+            (fits(middle) ? fitting : failing) = middle;
+        }
+    }
+    LoadBase(form, baseText);
+    ReplayListEdits(form.ListView1, records.first(fitting));
+    return fitting;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The list a session journal stands for: its base (the text of the list file it was written
+// over, kept beside it; the designed list where there was no file) with its records replayed.
+// The program turns a journal it does not apply into this list to keep it as a list file; wkx
+// reads a journal given as input the same way.
+#include "persist/file/SessionJournal.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+class TForm1Tree;
+
+enum class TJournalBase : unsigned char {
+    Empty,   // the list started empty (no file, or one that could not be opened)
+    Read,    // the base's text, read and checked
+    Missing, // the base should be beside the journal but cannot be read
+    Changed, // the file beside the journal is not the text the journal names
+    Unknown, // the list started in a way no load repeats, or there is no place to look
+};
+
+// Reads the base of the journal read from journalPath (empty: none is looked for) into text,
+// checked against the state its header names.
+TJournalBase ReadJournalBase(const TJournalContent& content, const std::string& journalPath,
+                             std::string& text);
+
+// Fills the designed list in form with the base text (none: the designed list stays empty)
+// and replays the longest run of records, from the first, that replays whole: the list holds
+// no record half. Gives how many records it replayed.
+std::size_t LoadJournalVersion(TForm1Tree& form, const std::string* baseText,
+                               std::span<const std::string_view> records);
