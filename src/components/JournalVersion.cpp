@@ -5,6 +5,7 @@
 #include "components/Form1Tree.h"
 #include "components/ListJournal.h"
 #include "persist/file/RecordText.h"
+#include "persist/stream/TMemoryStream.h"
 #include "persist/stream/TMemoryView.h"
 
 #include <fcntl.h>
@@ -81,4 +82,26 @@ std::size_t LoadJournalVersion(TForm1Tree& form, const std::string* baseText,
     LoadBase(form, baseText);
     ReplayListEdits(form.ListView1, records.first(fitting));
     return fitting;
+}
+
+std::string KeepJournalAsList(const std::string& listPath, const std::string& journalPath,
+                              std::time_t now, bool* replayedAll) {
+    std::string bytes;
+    if (!ReadWholeFile(journalPath, bytes))
+        return {};
+    const TJournalContent content = ParseJournal(bytes);
+    std::string base;
+    const TJournalBase found = content.Header == TJournalContent::THeader::Whole
+                                   ? ReadJournalBase(content, journalPath, base)
+                                   : TJournalBase::Unknown;
+    if (found != TJournalBase::Empty && found != TJournalBase::Read)
+        return {};
+    TForm1Tree form;
+    const std::size_t replayed =
+        LoadJournalVersion(form, found == TJournalBase::Read ? &base : nullptr, content.Edits);
+    if (replayedAll)
+        *replayedAll = replayed == content.Edits.size() && !content.Damaged;
+    TMemoryStream text;
+    SaveRecordAsText(form.ListView1, text);
+    return KeepText(KeptVersionName(listPath, now), text.View());
 }

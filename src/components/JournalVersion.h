@@ -5,6 +5,7 @@
 // reads a journal given as input the same way.
 #include "persist/file/SessionJournal.h"
 
+#include <ctime>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,3 +30,10 @@ TJournalBase ReadJournalBase(const TJournalContent& content, const std::string& 
 // no record half. Gives how many records it replayed.
 std::size_t LoadJournalVersion(TForm1Tree& form, const std::string* baseText,
                                std::span<const std::string_view> records);
+
+// The list the journal kept at journalPath stands for, written as a gift list file beside the
+// list at listPath (KeptVersionName for the time `now`, numbered when taken). Gives its path;
+// empty when the journal's base cannot be had (then no list is the journal's) or the file
+// cannot be written. replayedAll: set to whether every record went into the list.
+std::string KeepJournalAsList(const std::string& listPath, const std::string& journalPath,
+                              std::time_t now, bool* replayedAll = nullptr);
