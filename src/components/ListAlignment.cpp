@@ -160,15 +160,27 @@ std::vector<std::uint64_t> EntryHashes(const TListView& list) {
 }
 
 bool SameEntry(const TItemView& a, const TItemView& b) {
-    if (a.SubItemCount() != b.SubItemCount() || a.Numbers() != b.Numbers())
+    const int subItems = a.SubItemCount();
+    if (subItems != b.SubItemCount() || a.Numbers() != b.Numbers())
         return false;
-    for (int k = 0; k < a.SubItemCount(); ++k)
+    for (int k = 0; k < subItems; ++k)
         if (a.SubItemImage(k) != b.SubItemImage(k))
             return false;
-    for (int t = 0; t <= a.SubItemCount(); ++t)
-        if (a.Text(t) != b.Text(t))
-            return false;
-    return true;
+    // The texts side by side, each record read once.
+    constexpr int kAtOnce = 16;
+    std::string_view texts[kAtOnce];
+    if (subItems >= kAtOnce) {
+        for (int t = 0; t <= subItems; ++t)
+            if (a.Text(t) != b.Text(t))
+                return false;
+        return true;
+    }
+    int t = 0;
+    b.ForEachText([&](std::string_view text) { texts[t++] = text; });
+    t = 0;
+    bool same = true;
+    a.ForEachText([&](std::string_view text) { same = same && text == texts[t++]; });
+    return same;
 }
 
 TListAlignment AlignLists(const TListView& earlier, std::span<const std::uint64_t> earlierHashes,

@@ -8,6 +8,8 @@ namespace {
 constexpr int kMaxDepth = 64;
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint32_t kMany = 0xFFFFFFFE;
+// How many elements ahead a table lookup fetches its slot.
+constexpr std::uint32_t kAhead = 16;
 
 struct TRegion {
     std::uint32_t A0, A1, B0, B1;
@@ -39,12 +41,18 @@ public:
             slot.B = slot.B == kNone ? position : kMany;
     }
     const TSlot& Of(std::uint64_t hash) { return Find(hash); }
+    // The table is far larger than the caches: the slot of a hash looked up a little later
+    // is fetched while the present ones are looked up.
+    void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_slots[Home(hash)]); }
 
 private:
+    std::size_t Home(std::uint64_t hash) const {
+        // The hashes are well mixed already; the multiplication spreads runs of equal low bits.
+        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - m_bits));
+    }
     TSlot& Find(std::uint64_t hash) {
         const std::size_t mask = m_slots.size() - 1;
-        // The hashes are well mixed already; the multiplication spreads runs of equal low bits.
-        std::size_t at = static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - m_bits));
+        std::size_t at = Home(hash);
         while (m_slots[at].A != kNone && m_slots[at].Hash != hash)
             at = (at + 1) & mask;
         return m_slots[at];
@@ -99,11 +107,19 @@ private:
         std::vector<std::uint32_t> candidateA, candidateB;
         {
             TOccurrences occurrences(r.A1 - r.A0);
-            for (std::uint32_t i = r.A0; i < r.A1; ++i)
-                occurrences.AddA(m_a[i], i);
-            for (std::uint32_t j = r.B0; j < r.B1; ++j)
-                occurrences.AddB(m_b[j], j);
             for (std::uint32_t i = r.A0; i < r.A1; ++i) {
+                if (i + kAhead < r.A1)
+                    occurrences.Prefetch(m_a[i + kAhead]);
+                occurrences.AddA(m_a[i], i);
+            }
+            for (std::uint32_t j = r.B0; j < r.B1; ++j) {
+                if (j + kAhead < r.B1)
+                    occurrences.Prefetch(m_b[j + kAhead]);
+                occurrences.AddB(m_b[j], j);
+            }
+            for (std::uint32_t i = r.A0; i < r.A1; ++i) {
+                if (i + kAhead < r.A1)
+                    occurrences.Prefetch(m_a[i + kAhead]);
                 const TOccurrences::TSlot& slot = occurrences.Of(m_a[i]);
                 if (slot.A == i && slot.B != kNone && slot.B != kMany) {
                     candidateA.push_back(i);
