@@ -371,6 +371,25 @@ std::string NamesOf(const std::vector<TGift>& gifts) {
     return names;
 }
 
+// The merged gifts of three lists of gifts, and the merge.
+struct TGiftsMerged {
+    std::vector<TGift> Gifts;
+    TListMerge Merge;
+};
+
+TGiftsMerged MergeGifts(const std::vector<TGift>& base, const std::vector<TGift>& ours,
+                        const std::vector<TGift>& theirs,
+                        TMergeSide preferred = TMergeSide::Theirs) {
+    TListView b, o, t, result;
+    FillGifts(b, base);
+    FillGifts(o, ours);
+    FillGifts(t, theirs);
+    TGiftsMerged merged{{}, MergeLists(b, o, t, preferred)};
+    ApplyMerge(merged.Merge, o, t, result);
+    merged.Gifts = GiftsOf(result);
+    return merged;
+}
+
 } // namespace
 
 TEST(ListMerge, EditsOfDisjointGiftsMergeToBothApplied) {
@@ -399,16 +418,12 @@ TEST(ListMerge, EditsOfDisjointGiftsMergeToBothApplied) {
                 (gap < base.size() && theirs.Action[gap] != '='))
                 ours.Added[gap].clear();
 
-        TListView b, o, t, result;
-        FillGifts(b, base);
-        FillGifts(o, TRandomEdits::Applied(base, ours));
-        FillGifts(t, TRandomEdits::Applied(base, theirs));
-        const TListMerge merge = MergeLists(b, o, t);
-        ApplyMerge(merge, o, t, result);
+        const TGiftsMerged merged = MergeGifts(base, TRandomEdits::Applied(base, ours),
+                                               TRandomEdits::Applied(base, theirs));
         const std::vector<TGift> expected = TRandomEdits::Applied(base, ours, &theirs);
-        ASSERT_EQ(NamesOf(GiftsOf(result)), NamesOf(expected)) << "seed " << seed;
-        ASSERT_TRUE(GiftsOf(result) == expected) << "seed " << seed;
-        ASSERT_EQ(ConflictsOf(merge), "") << "seed " << seed;
+        ASSERT_EQ(NamesOf(merged.Gifts), NamesOf(expected)) << "seed " << seed;
+        ASSERT_TRUE(merged.Gifts == expected) << "seed " << seed;
+        ASSERT_EQ(ConflictsOf(merged.Merge), "") << "seed " << seed;
     }
 }
 
@@ -418,14 +433,9 @@ TEST(ListMerge, TheSameEditsOnBothSidesAreTakenOnce) {
         const std::vector<TGift> base = random.Base(random.Random()() % 30);
         const auto any = [](std::size_t) { return true; };
         const std::vector<TGift> edited = TRandomEdits::Applied(base, random.Edits(base, any, any));
-        TListView b, o, t, result;
-        FillGifts(b, base);
-        FillGifts(o, edited);
-        FillGifts(t, edited);
-        const TListMerge merge = MergeLists(b, o, t);
-        ApplyMerge(merge, o, t, result);
-        ASSERT_TRUE(GiftsOf(result) == edited) << "seed " << seed;
-        ASSERT_EQ(ConflictsOf(merge), "") << "seed " << seed;
+        const TGiftsMerged merged = MergeGifts(base, edited, edited);
+        ASSERT_TRUE(merged.Gifts == edited) << "seed " << seed;
+        ASSERT_EQ(ConflictsOf(merged.Merge), "") << "seed " << seed;
     }
 }
 
@@ -436,14 +446,12 @@ TEST(ListMerge, SwappingTheSidesChangesOnlyTheOrderOfAdditionsAndTheWinner) {
         TRandomEdits random(seed);
         const std::vector<TGift> base = random.Base(random.Random()() % 25);
         const auto any = [](std::size_t) { return true; };
-        TListView b, o, t, forward, backward;
-        FillGifts(b, base);
-        FillGifts(o, TRandomEdits::Applied(base, random.Edits(base, any, any)));
-        FillGifts(t, TRandomEdits::Applied(base, random.Edits(base, any, any)));
-        const TListMerge there = MergeLists(b, o, t, TMergeSide::Theirs);
-        const TListMerge back = MergeLists(b, t, o, TMergeSide::Ours);
-        ApplyMerge(there, o, t, forward);
-        ApplyMerge(back, t, o, backward);
+        const std::vector<TGift> ours = TRandomEdits::Applied(base, random.Edits(base, any, any));
+        const std::vector<TGift> theirs = TRandomEdits::Applied(base, random.Edits(base, any, any));
+        const TGiftsMerged forward = MergeGifts(base, ours, theirs, TMergeSide::Theirs);
+        const TGiftsMerged backward = MergeGifts(base, theirs, ours, TMergeSide::Ours);
+        const TListMerge& there = forward.Merge;
+        const TListMerge& back = backward.Merge;
 
         // Each run of added gifts (named N...) in name order.
         const auto normalized = [](std::vector<TGift> gifts) {
@@ -456,10 +464,8 @@ TEST(ListMerge, SwappingTheSidesChangesOnlyTheOrderOfAdditionsAndTheWinner) {
             }
             return gifts;
         };
-        ASSERT_TRUE(normalized(GiftsOf(forward)) == normalized(GiftsOf(backward)))
-            << "seed " << seed << ": " << NamesOf(GiftsOf(forward)) << "/ "
-            << NamesOf(GiftsOf(backward)) << "\nB " << NamesOf(GiftsOf(b)) << "\nO "
-            << NamesOf(GiftsOf(o)) << "\nT " << NamesOf(GiftsOf(t));
+        ASSERT_TRUE(normalized(forward.Gifts) == normalized(backward.Gifts))
+            << "seed " << seed << ": " << NamesOf(forward.Gifts) << "/ " << NamesOf(backward.Gifts);
         ASSERT_EQ(there.Conflicts.size(), back.Conflicts.size()) << "seed " << seed;
         for (std::size_t k = 0; k < there.Conflicts.size(); ++k) {
             const TMergeConflict& x = there.Conflicts[k];

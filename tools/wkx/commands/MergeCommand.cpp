@@ -5,6 +5,7 @@
 #include "commands/ListInputs.h"
 #include "commands/ToolFiles.h"
 
+#include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "components/ListMerge.h"
 #include "core/MergeConflictText.h"
@@ -13,6 +14,9 @@
 #include <memory>
 
 namespace {
+
+// Bytes of conflict lines collected before they are written.
+constexpr std::size_t kErrorPiece = std::size_t{1} << 20;
 
 constexpr TOption kOptions[] = {
     {.Name = "--base",
@@ -50,9 +54,18 @@ int RunMerge(const TParsedArguments& arguments, TConsole& console) {
     TCommandOutput output(arguments.File(2), console, {baseFile, oursFile, theirsFile});
     SaveRecordAsText(result.ListView1, output.Stream());
     output.Finish();
-    for (const TMergeConflict& conflict : merge.Conflicts)
-        PrintNote(console,
-                  ConflictText(conflict, ShownFileName(oursPath), ShownFileName(theirsPath)));
+    // One line a conflict, written a piece at a time: a list changed everywhere on both
+    // sides has as many conflicts as gifts.
+    const std::string oursName = ShownFileName(oursPath);
+    const std::string theirsName = ShownFileName(theirsPath);
+    std::string lines;
+    for (const TMergeConflict& conflict : merge.Conflicts) {
+        lines += "wkx: " + Win1252ToUtf8(ConflictText(conflict, oursName, theirsName)) + "\n";
+        if (lines.size() >= kErrorPiece || &conflict == &merge.Conflicts.back()) {
+            PrintError(console, lines);
+            lines.clear();
+        }
+    }
     return merge.Conflicts.empty() ? kExitSuccess : kExitFailure;
 }
 
