@@ -121,6 +121,13 @@ TEST(DiffMerge, CommandLines) {
          "",
          "wkx: nur eine der Eingabedateien kann die Standardeingabe sein\n"
          "Aufruf: wkx merge [--base BASE] [--ours] OURS THEIRS [OUT]\n        wkx merge --help\n"},
+        {"--ours without a base",
+         {"merge", "--ours", "dearer.wkx", "theirs.wkx"},
+         "",
+         2,
+         "",
+         "wkx: --ours gilt nur mit --base\n"
+         "Aufruf: wkx merge [--base BASE] [--ours] OURS THEIRS [OUT]\n        wkx merge --help\n"},
         {"a clean merge",
          {"merge", "--base", "base.wkx", "dearer.wkx", "theirs.wkx", "out.wkx"},
          "",

@@ -26,12 +26,16 @@ constexpr TOption kOptions[] = {
     {.Name = "--ours", .Value = {}, .Help = "bei Konflikten die Fassung aus OURS nehmen"},
 };
 constexpr std::string_view kFiles[] = {"OURS", "THEIRS", "OUT"};
+// Without a base there are no conflicts to decide.
+constexpr std::string_view kOursOnlyWithBase = "--ours gilt nur mit --base";
 
 int RunMerge(const TParsedArguments& arguments, TConsole& console) {
     const std::optional<std::string> basePath = arguments.Value("--base");
     const std::string& oursPath = arguments.File(0);
     const std::string& theirsPath = arguments.File(1);
     RefuseSeveralStandardInputs({basePath.value_or(""), oursPath, theirsPath});
+    if (arguments.Has("--ours") && !basePath)
+        throw TUsageError{std::string(kOursOnlyWithBase)};
 
     TForm1Tree ours, theirs;
     std::unique_ptr<TForm1Tree> base;
