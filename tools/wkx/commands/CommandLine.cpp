@@ -20,8 +20,8 @@
 namespace {
 
 constexpr const TCommand* kCommands[] = {
-    &kText2BinCommand, &kBin2TextCommand, &kShowCommand,   &kResaveCommand,
-    &kSummaryCommand,  &kExportCommand,   &kImportCommand, &kSalvageCommand,
+    &kText2BinCommand, &kBin2TextCommand, &kShowCommand,    &kResaveCommand, &kSummaryCommand,
+    &kExportCommand,   &kImportCommand,   &kSalvageCommand, &kDiffCommand,   &kMergeCommand,
 };
 
 constexpr std::string_view kUnknownCommand = "unbekannter Befehl '%s'";

@@ -86,6 +86,8 @@ extern const TCommand kSummaryCommand;
 extern const TCommand kExportCommand;
 extern const TCommand kImportCommand;
 extern const TCommand kSalvageCommand;
+extern const TCommand kDiffCommand;
+extern const TCommand kMergeCommand;
 
 // The whole command line: the command named by the first argument with the others, or
 // --help, --version. Prints what goes wrong on the console's error stream, and gives the
