@@ -129,6 +129,8 @@ TEST(JournalInput, AKilledCopysJournalReadsAsItsList) {
         EXPECT_EQ(run.Out, expected.Out) << command[0];
         EXPECT_NE(run.Out.find("Clara"), std::string::npos) << command[0];
     }
+    run = RunWkx({"diff", journalPath, (dir / "erwartet.wkx").string()});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
 }
 
 // The cases that read part of a journal, or none: what the list holds, what is said.

@@ -1,9 +1,9 @@
 #include "commands/JournalInput.h"
+#include "commands/ListInputs.h"
 #include "commands/ToolFiles.h"
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
-#include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "components/JournalVersion.h"
 
@@ -13,7 +13,6 @@
 #include <vector>
 
 namespace {
-constexpr std::string_view kStandardInput = "Standardeingabe";
 constexpr std::string_view kJournalUnreadable =
     "Das Journal %s ist unvollst\xE4ndig oder besch\xE4" "digt";
 constexpr std::string_view kBaseUnknown =
@@ -24,10 +23,6 @@ constexpr std::string_view kDamageLeftOut =
     "Journal %s: Eintr\xE4ge nach einer besch\xE4" "digten Stelle sind ausgelassen";
 constexpr std::string_view kNotFittingLeftOut =
     "Journal %s: %d von %d Eintr\xE4gen passen nicht zur Liste und sind ausgelassen";
-
-std::string Shown(std::string_view path) {
-    return path == "-" ? std::string(kStandardInput) : Utf8ToWin1252(path);
-}
 
 std::string ReadAll(TStream& stream) {
     std::string bytes;
@@ -60,7 +55,7 @@ void LoadJournalInput(TStream& stream, std::string_view path, TForm1Tree& form,
     const std::string bytes = ReadAll(stream);
     const TJournalContent content = ParseJournal(bytes);
     if (content.Header != TJournalContent::THeader::Whole)
-        throw Exception(FormatMessage(kJournalUnreadable, Shown(path)));
+        throw Exception(FormatMessage(kJournalUnreadable, ShownFileName(path)));
     std::string base;
     const std::string basePath = JournalBasePath(std::string(path));
     switch (ReadJournalBase(content, path == "-" ? std::string() : std::string(path), base)) {
@@ -68,19 +63,19 @@ void LoadJournalInput(TStream& stream, std::string_view path, TForm1Tree& form,
     case TJournalBase::Read:
         break;
     case TJournalBase::Missing:
-        throw Exception(FormatMessage(kBaseMissing, Shown(basePath)));
+        throw Exception(FormatMessage(kBaseMissing, ShownFileName(basePath)));
     case TJournalBase::Changed:
-        throw Exception(FormatMessage(kBaseChanged, Shown(basePath)));
+        throw Exception(FormatMessage(kBaseChanged, ShownFileName(basePath)));
     case TJournalBase::Unknown:
-        throw Exception(FormatMessage(kBaseUnknown, Shown(path)));
+        throw Exception(FormatMessage(kBaseUnknown, ShownFileName(path)));
     }
     const std::span<const std::string_view> records(content.Edits);
     const bool empty = content.Base.Kind != TListFileState::TKind::Read;
     const std::size_t fitting = LoadJournalVersion(form, empty ? nullptr : &base, records);
     if (content.Damaged)
-        PrintNote(console, FormatMessage(kDamageLeftOut, Shown(path)));
+        PrintNote(console, FormatMessage(kDamageLeftOut, ShownFileName(path)));
     if (fitting < records.size())
-        PrintNote(console, FormatMessage(kNotFittingLeftOut, Shown(path),
+        PrintNote(console, FormatMessage(kNotFittingLeftOut, ShownFileName(path),
                                          static_cast<int>(records.size() - fitting),
                                          static_cast<int>(records.size())));
 }
