@@ -4,6 +4,7 @@
 #include "base/SystemCalls.h"
 #include "components/Form1Tree.h"
 #include "components/ListJournal.h"
+#include "components/ListMerge.h"
 #include "persist/file/RecordText.h"
 #include "persist/stream/TMemoryStream.h"
 #include "persist/stream/TMemoryView.h"
@@ -84,24 +85,60 @@ std::size_t LoadJournalVersion(TForm1Tree& form, const std::string* baseText,
     return fitting;
 }
 
-std::string KeepJournalAsList(const std::string& listPath, const std::string& journalPath,
-                              std::time_t now, bool* replayedAll) {
+namespace {
+
+// The version of the journal at journalPath, loaded into `version`, its base into `base`;
+// false when the base cannot be had.
+bool LoadVersion(const std::string& journalPath, TForm1Tree& base, TForm1Tree& version,
+                 bool& partial) {
     std::string bytes;
     if (!ReadWholeFile(journalPath, bytes))
-        return {};
+        return false;
     const TJournalContent content = ParseJournal(bytes);
-    std::string base;
+    std::string text;
     const TJournalBase found = content.Header == TJournalContent::THeader::Whole
-                                   ? ReadJournalBase(content, journalPath, base)
+                                   ? ReadJournalBase(content, journalPath, text)
                                    : TJournalBase::Unknown;
     if (found != TJournalBase::Empty && found != TJournalBase::Read)
-        return {};
-    TForm1Tree form;
-    const std::size_t replayed =
-        LoadJournalVersion(form, found == TJournalBase::Read ? &base : nullptr, content.Edits);
-    if (replayedAll)
-        *replayedAll = replayed == content.Edits.size() && !content.Damaged;
+        return false;
+    const std::string* baseText = found == TJournalBase::Read ? &text : nullptr;
+    LoadBase(base, baseText);
+    const std::size_t replayed = LoadJournalVersion(version, baseText, content.Edits);
+    partial = replayed < content.Edits.size() || content.Damaged;
+    return true;
+}
+
+std::string KeepList(const std::string& listPath, TListView& list, std::time_t now) {
     TMemoryStream text;
-    SaveRecordAsText(form.ListView1, text);
+    SaveRecordAsText(list, text);
     return KeepText(KeptVersionName(listPath, now), text.View());
+}
+
+} // namespace
+
+std::string KeepJournalAsList(const std::string& listPath, const std::string& journalPath,
+                              std::time_t now, bool* replayedAll) {
+    TForm1Tree base, version;
+    bool partial = false;
+    if (!LoadVersion(journalPath, base, version, partial))
+        return {};
+    if (replayedAll)
+        *replayedAll = !partial;
+    return KeepList(listPath, version.ListView1, now);
+}
+
+TJournalMerge MergeJournalInto(TListView& list, const std::string& listPath,
+                               const std::string& journalPath, std::time_t now) {
+    TJournalMerge result;
+    TForm1Tree base, ours;
+    if (!LoadVersion(journalPath, base, ours, result.Partial))
+        return result;
+    const TListMerge merge = MergeLists(base.ListView1, ours.ListView1, list);
+    ApplyMerge(merge, ours.ListView1, list, list);
+    result.Merged = true;
+    for (const TMergeConflict& conflict : merge.Conflicts)
+        result.Conflicts.push_back(conflict.Caption);
+    if (!merge.Conflicts.empty() || result.Partial)
+        result.Kept = KeepList(listPath, ours.ListView1, now);
+    return result;
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TForm1Tree;
 
@@ -37,3 +38,23 @@ std::size_t LoadJournalVersion(TForm1Tree& form, const std::string* baseText,
 // cannot be written. replayedAll: set to whether every record went into the list.
 std::string KeepJournalAsList(const std::string& listPath, const std::string& journalPath,
                               std::time_t now, bool* replayedAll = nullptr);
+
+class TListView;
+
+struct TJournalMerge {
+    // The journal's version has gone into the list (false: its base cannot be had).
+    bool Merged = false;
+    // The journal's whole version as a list file, written when the merge or damage left part of
+    // it out of the list; empty when none was needed or it could not be written.
+    std::string Kept;
+    // The captions, in the base, of the gifts both sides changed (theirs is in the list).
+    std::vector<std::string> Conflicts;
+    // Not every record of the journal could be read or replayed.
+    bool Partial = false;
+};
+
+// Merges the version of the journal at journalPath into list, which holds the list as it now
+// stands: the three-way merge of the journal's base (base), the base with its records (ours)
+// and list (theirs), theirs taken in each conflict.
+TJournalMerge MergeJournalInto(TListView& list, const std::string& listPath,
+                               const std::string& journalPath, std::time_t now);

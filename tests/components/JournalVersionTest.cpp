@@ -111,4 +111,86 @@ TEST(JournalVersion, AKilledCopysJournalIsKeptAsTheListItsWindowShowed) {
     EXPECT_EQ(KeepJournalAsList(list, journalPath, 0), "");
 }
 
+// A journal over the list file `text` with the records of the commands, as a killed copy
+// leaves it; gives its path.
+std::string KilledCopysJournal(const std::string& list, const std::string& text,
+                               const std::function<void(TListView&)>& commands) {
+    WriteFileBytes(list, text);
+    TForm1Tree form;
+    TMemoryStream in;
+    in.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    in.SetPosition(0);
+    LoadRecordFromText(in, form.ListView1);
+    TRecorder recorder;
+    form.ListView1.SetChangeLog(&recorder);
+    commands(form.ListView1);
+    recorder.CommandEnded();
+    form.ListView1.SetChangeLog(nullptr);
+    TListFileState state;
+    state.Kind = TListFileState::TKind::Read;
+    state.Loaded = true;
+    state.Size = text.size();
+    state.Checksum = Crc32c(0, text);
+    TSessionJournal journal(list);
+    struct stat info {};
+    EXPECT_EQ(::stat(list.c_str(), &info), 0);
+    journal.Recover(state, TFileIdentity::Of(info));
+    EXPECT_TRUE(journal.AppendEdits(recorder.Records.at(0)));
+    return journal.Path();
+}
+
+std::string ListOf(const std::vector<TGift>& gifts) {
+    TForm1Tree form;
+    for (const TGift& gift : gifts)
+        AppendGift(form.ListView1, gift);
+    return ListText(form.ListView1);
+}
+
+// A killed copy's journal merged into the list another copy saved since: each side's own
+// changes are taken; a gift both changed differently is theirs in the list, and the journal's
+// whole version is kept as a list file.
+TEST(JournalVersion, AJournalIsMergedIntoTheListAsItNowStands) {
+    const TGift buch{"Buch", "Anna", "Ja", "Buchladen", "", "12,50"};
+    const TGift schal{"Schal", "Ben", "Nein", "Markt", "rot", "8"};
+    const TGift kerze = kKerze;
+    const TGift uhr{"Uhr", "Dora", "Nein", "", "", "30"};
+    TGift schal18 = schal, schal20 = schal;
+    schal18.Price = "18";
+    schal20.Price = "20";
+    using TEdit = std::function<void(TListView&)>;
+    const struct {
+        const char* name;
+        TEdit ours, theirs;
+        std::vector<TGift> merged, kept; // kept empty: no list kept
+        std::vector<std::string> conflicts;
+    } cases[] = {
+        {"both added", [&](TListView& l) { AppendGift(l, kerze); },
+         [&](TListView& l) { AppendGift(l, uhr); }, {buch, schal, kerze, uhr}, {}, {}},
+        {"one changed, one removed another", [&](TListView& l) { ChangeGift(l, 1, schal18); },
+         [&](TListView& l) { l.DeleteItem(0); }, {schal18}, {}, {}},
+        {"both removed the same", [&](TListView& l) { l.DeleteItem(0); },
+         [&](TListView& l) { l.DeleteItem(0); }, {schal}, {}, {}},
+        {"both changed one price", [&](TListView& l) { ChangeGift(l, 1, schal18); },
+         [&](TListView& l) { ChangeGift(l, 1, schal20); }, {buch, schal20}, {buch, schal18},
+         {"Schal"}},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        const std::string list = (dir / "Geschenke.wkx").string();
+        const std::string journal = KilledCopysJournal(list, ListOf({buch, schal}), c.ours);
+        TForm1Tree theirs;
+        AddWorkedExampleGifts(theirs.ListView1);
+        c.theirs(theirs.ListView1);
+        const TJournalMerge merge = MergeJournalInto(theirs.ListView1, list, journal, 0);
+        EXPECT_TRUE(merge.Merged) << c.name;
+        EXPECT_FALSE(merge.Partial) << c.name;
+        EXPECT_EQ(ListText(theirs.ListView1), ListOf(c.merged)) << c.name;
+        EXPECT_EQ(merge.Conflicts, c.conflicts) << c.name;
+        if (c.kept.empty())
+            EXPECT_EQ(merge.Kept, "") << c.name;
+        else
+            EXPECT_EQ(ReadFileBytes(merge.Kept), ListOf(c.kept)) << c.name;
+    }
+}
+
 } // namespace journal_version_test
