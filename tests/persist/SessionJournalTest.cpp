@@ -535,6 +535,42 @@ TEST(SessionJournalTest, ADamagedJournalIsNeverRemoved) {
     EXPECT_TRUE(recovery.Edits.empty());
 }
 
+// Handed over for merging instead of kept: every journal that cannot simply be replayed,
+// oldest first, held until it is kept or removed; the newest over the file's text is still
+// brought back.
+TEST(SessionJournalTest, JournalsThatCannotBeReplayedAreHandedOverOldestFirst) {
+    TFolder f;
+    std::vector<std::string> paths;
+    {
+        TSessionJournal a(f.list), b(f.list), c(f.list);
+        a.Recover(kOther);
+        b.Recover(kBase);
+        c.Recover(kBase);
+        for (TSessionJournal* journal : {&a, &b, &c}) {
+            ASSERT_TRUE(journal->AppendEdits("x"));
+            paths.push_back(journal->Path());
+        }
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        fs::last_write_time(paths[i], fs::file_time_type::clock::now() -
+                                          std::chrono::seconds(30 - static_cast<int>(i)));
+    TSessionJournal journal(f.list);
+    TJournalRecovery recovery = journal.Recover(kBase, {}, TOtherJournals::Hand);
+    EXPECT_EQ(recovery.Adopted, paths[2]);
+    EXPECT_TRUE(recovery.Kept.empty());
+    ASSERT_EQ(recovery.Handed.size(), 2u);
+    EXPECT_EQ(recovery.Handed[0].Path(), paths[0]);
+    EXPECT_EQ(recovery.Handed[1].Path(), paths[1]);
+    // Held: another start leaves them alone.
+    EXPECT_TRUE(TSessionJournal(f.list).Recover(kBase, {}, TOtherJournals::Hand).Handed.empty());
+    EXPECT_EQ(journal.KeepHanded(recovery.Handed[0]), f.list + ".journal.bak");
+    journal.RemoveHanded(recovery.Handed[1]);
+    EXPECT_FALSE(fs::exists(paths[0]));
+    EXPECT_FALSE(fs::exists(paths[1]));
+    EXPECT_EQ(JournalFiles(f.dir.Path()),
+              (std::vector<std::string>{NameOfPath(paths[2]), "Geschenke.wkx.journal.bak"}));
+}
+
 // ---- the base ----
 
 TFileIdentity IdentityOf(const fs::path& path) {

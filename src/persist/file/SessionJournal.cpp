@@ -315,7 +315,8 @@ std::string TSessionJournal::Path() const {
     return m_file ? m_file.Path() : m_listPath + ".journal-\xE2\x80\xA6";
 }
 
-TJournalRecovery TSessionJournal::Recover(const TListFileState& loaded, const TFileIdentity& read) {
+TJournalRecovery TSessionJournal::Recover(const TListFileState& loaded, const TFileIdentity& read,
+                                          TOtherJournals others) {
     m_base = loaded;
     m_baseFile = read;
     TJournalRecovery recovery;
@@ -359,6 +360,9 @@ TJournalRecovery TSessionJournal::Recover(const TListFileState& loaded, const TF
         } else if (whole && !adopted && content.Base.SameText(loaded)) {
             adopted = &journal;
             continue;
+        } else if (whole && others == TOtherJournals::Hand) {
+            recovery.Handed.push_back(std::move(journal.File));
+            continue;
         } else {
             const std::string kept = KeepJournal(path, m_listPath);
             if (!kept.empty()) {
@@ -369,6 +373,8 @@ TJournalRecovery TSessionJournal::Recover(const TListFileState& loaded, const TF
         }
         journal.File.Close();
     }
+
+    std::reverse(recovery.Handed.begin(), recovery.Handed.end());
 
     if (adopted) {
         // Records go on after the last whole one: a torn end is cut off first. What follows
@@ -402,6 +408,17 @@ TJournalRecovery TSessionJournal::Recover(const TListFileState& loaded, const TF
         recovery.Edits = ParseJournal(recovery.Bytes).Edits;
     }
     return recovery;
+}
+
+std::string TSessionJournal::KeepHanded(THeldFile& journal) {
+    std::string kept = KeepJournal(journal.Path(), m_listPath);
+    journal.Close();
+    return kept;
+}
+
+void TSessionJournal::RemoveHanded(THeldFile& journal) {
+    RemoveJournal(journal.Path());
+    journal.Close();
 }
 
 bool TSessionJournal::Create() {

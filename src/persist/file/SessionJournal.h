@@ -109,7 +109,15 @@ struct TJournalRecovery {
     // Of those, the damaged ones. The journal brought back may be the whole of one of them:
     // then its records up to the damage are in Edits, and the whole journal is kept.
     std::vector<std::string> Damaged;
+    // Handed over instead of kept (TOtherJournals::Hand): the journals over another text, and
+    // those over the same text older than the one brought back, held by this copy, oldest
+    // first, for the caller to merge into the list. Each is then kept or removed
+    // (KeepHanded, RemoveHanded); one let go is left as it is for the next start.
+    std::vector<THeldFile> Handed;
 };
+
+// What the start does with a journal that cannot simply be replayed.
+enum class TOtherJournals : unsigned char { Keep, Hand };
 
 class TSessionJournal {
 public:
@@ -127,7 +135,13 @@ public:
     // A damaged journal over the same text is brought back up to the damage and kept whole.
     // Bases whose journal is gone are removed. Records from now on apply to `loaded`, read
     // from the file `read` (Present false: no file to take as base).
-    TJournalRecovery Recover(const TListFileState& loaded, const TFileIdentity& read = {});
+    TJournalRecovery Recover(const TListFileState& loaded, const TFileIdentity& read = {},
+                             TOtherJournals others = TOtherJournals::Keep);
+    // A journal handed over at start, kept by the .bak rule with its base (its changes
+    // could not be merged), or removed with its base (they are in the file now). Gives the
+    // kept path (empty when it could not be kept); the journal is let go either way.
+    std::string KeepHanded(THeldFile& journal);
+    void RemoveHanded(THeldFile& journal);
 
     // Appends one record of edits and flushes it to disk, making the journal first when
     // there is none. A record that cannot be written stays, with any before it, and goes
