@@ -6,6 +6,7 @@
 #include "base/TextOrder.h"
 
 #include "components/TPlainComponents.h"
+#include "persist/file/ListEdits.h"
 
 #include <algorithm>
 

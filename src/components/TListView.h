@@ -7,7 +7,6 @@
 #include "components/TItemStore.h"
 #include "components/TListColumn.h"
 #include "components/TListItems.h"
-#include "persist/file/ListEdits.h"
 #include "persist/properties/TNotifyEvent.h"
 
 #include <array>
@@ -29,6 +28,8 @@ struct TListItem {
     std::int32_t OverlayIndex = -1;
     std::int32_t Data = 0;
 };
+
+struct TListEdit;
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };

@@ -1,10 +1,11 @@
-#include "components/ListJournal.h"
+#include "components/ListSession.h"
 
 #include "base/Failures.h"
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "components/TGift.h"
 #include "persist/file/GiftListFile.h"
+#include "persist/file/ListEdits.h"
 #include "persist/file/SessionJournal.h"
 #include "support/TempDir.h"
 
@@ -81,15 +82,15 @@ struct TListFolder {
     fs::path path = dir / "Geschenke.wkx";
 };
 
-// A running copy of the program without its windows: the list, its file and its journal.
+// A running copy of the program without its windows: the list and its session.
 struct TCopy {
-    explicit TCopy(const std::string& folder) : File([folder] { return folder; }) {
-        Journal.OnMessage = [this](const std::string& message) { Messages.push_back(message); };
+    explicit TCopy(const std::string& folder) : Session([folder] { return folder; }) {
+        Session.OnMessage = [this](const std::string& message) { Messages.push_back(message); };
     }
+    bool Open() { return Session.Open(List); }
     TForm1Tree Tree;
     TListView& List = Tree.ListView1;
-    TGiftListFile File;
-    TListJournal Journal{File, List};
+    TListSession Session;
     std::vector<std::string> Messages;
 };
 
@@ -146,7 +147,7 @@ void RandomCommand(TListView& list, std::mt19937& random) {
 
 // Random commands, the program killed after any of them, started again over the same file:
 // the list is the list the uninterrupted run had at that moment.
-TEST(ListJournalTest, AReplayGivesExactlyTheListTheCommandsMade) {
+TEST(ListSessionTest, AReplayGivesExactlyTheListTheCommandsMade) {
     for (unsigned seed = 1; seed <= 12; ++seed) {
         TListFolder base;
         {
@@ -158,7 +159,7 @@ TEST(ListJournalTest, AReplayGivesExactlyTheListTheCommandsMade) {
 
         std::mt19937 random(seed);
         TCopy running(base.folder);
-        running.Journal.Open();
+        running.Open();
         std::vector<std::pair<std::string, TListSnapshot>> killedAfter;
         for (int command = 0; command < 40; ++command) {
             RandomCommand(running.List, random);
@@ -173,7 +174,7 @@ TEST(ListJournalTest, AReplayGivesExactlyTheListTheCommandsMade) {
             WriteFileBytes(again.path, baseText);
             WriteFileBytes(again.dir / "Geschenke.wkx.journal-Ab12Cd", killedAfter[k].first);
             TCopy started(again.folder);
-            started.Journal.Open();
+            started.Open();
             const TListSnapshot replayed = TListSnapshot::Of(started.List);
             ASSERT_EQ(replayed, killedAfter[k].second)
                 << "seed " << seed << ", killed after command " << k + 1 << "\nreplayed: "
@@ -184,7 +185,7 @@ TEST(ListJournalTest, AReplayGivesExactlyTheListTheCommandsMade) {
 }
 
 // The replay holds deletions back; in between, indexes still mean what they meant.
-TEST(ListJournalTest, DeletionsHeldBackKeepEveryIndexMeaningTheSameEntry) {
+TEST(ListSessionTest, DeletionsHeldBackKeepEveryIndexMeaningTheSameEntry) {
     TForm1Tree original, replayed;
     for (TListView* list : {&original.ListView1, &replayed.ListView1})
         for (int i = 0; i < 50; ++i)
@@ -221,10 +222,10 @@ TEST(ListJournalTest, DeletionsHeldBackKeepEveryIndexMeaningTheSameEntry) {
     EXPECT_EQ(TListSnapshot::Of(replayed.ListView1), TListSnapshot::Of(original.ListView1));
 }
 
-TEST(ListJournalTest, EachGiftCommandIsOneRecord) {
+TEST(ListSessionTest, EachGiftCommandIsOneRecord) {
     TListFolder f;
     TCopy copy(f.folder);
-    copy.Journal.Open();
+    copy.Open();
     AppendGift(copy.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
     ChangeGift(copy.List, 0, {"Buch", "Ben", "Nein", "", "", "8"});
     copy.List.SetCaption(0, "Heft");
@@ -237,39 +238,39 @@ TEST(ListJournalTest, EachGiftCommandIsOneRecord) {
     EXPECT_EQ(content.Base.Kind, TListFileState::TKind::Absent);
 }
 
-TEST(ListJournalTest, AStartBringsBackGiftsOverNoFileAndTheTotalIsDue) {
+TEST(ListSessionTest, AStartBringsBackGiftsOverNoFileAndTheTotalIsDue) {
     TListFolder f;
     {
         TCopy copy(f.folder);
-        EXPECT_FALSE(copy.Journal.Open());
+        EXPECT_FALSE(copy.Open());
         AppendGift(copy.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
         AppendGift(copy.List, {"Schal", "Ben", "Nein", "", "", "8"});
     }
     TCopy copy(f.folder);
-    EXPECT_TRUE(copy.Journal.Open());
+    EXPECT_TRUE(copy.Open());
     EXPECT_EQ(copy.List.ItemCount(), 2);
     EXPECT_TRUE(copy.Messages.empty());
     // Only a width given: no gift came back, the total stays as it was.
     TListFolder g;
     {
         TCopy first(g.folder);
-        first.Journal.Open();
+        first.Open();
         first.List.Column(0).UserResized(99);
     }
     TCopy second(g.folder);
-    EXPECT_FALSE(second.Journal.Open());
+    EXPECT_FALSE(second.Open());
     EXPECT_EQ(second.List.Column(0).Width(), 99);
 }
 
-TEST(ListJournalTest, TheCloseRemovesTheJournalAndLaterChangesGoIntoANewOne) {
+TEST(ListSessionTest, TheCloseRemovesTheJournalAndLaterChangesGoIntoANewOne) {
     TListFolder f;
     TListSnapshot expected;
     {
         TCopy copy(f.folder);
-        copy.Journal.Open();
+        copy.Open();
         AppendGift(copy.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
         EXPECT_FALSE(JournalOf(f.dir.Path()).empty());
-        EXPECT_TRUE(copy.Journal.Save().empty());
+        EXPECT_TRUE(copy.Session.Save().empty());
         EXPECT_TRUE(JournalOf(f.dir.Path()).empty());
         // The session's save lets the program go on: a change after it applies to the saved
         // file.
@@ -277,25 +278,25 @@ TEST(ListJournalTest, TheCloseRemovesTheJournalAndLaterChangesGoIntoANewOne) {
         expected = TListSnapshot::Of(copy.List);
     }
     TCopy started(f.folder);
-    started.Journal.Open();
+    started.Open();
     EXPECT_EQ(TListSnapshot::Of(started.List), expected);
     EXPECT_TRUE(started.Messages.empty());
 }
 
 // A running copy holds its journal: another copy started meanwhile leaves it alone.
-TEST(ListJournalTest, AJournalOfARunningCopyIsLeftAlone) {
+TEST(ListSessionTest, AJournalOfARunningCopyIsLeftAlone) {
     TListFolder f;
     TCopy running(f.folder);
-    running.Journal.Open();
+    running.Open();
     AppendGift(running.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
     TCopy second(f.folder);
-    EXPECT_FALSE(second.Journal.Open());
+    EXPECT_FALSE(second.Open());
     EXPECT_EQ(second.List.ItemCount(), 0);
     EXPECT_TRUE(second.Messages.empty());
     EXPECT_FALSE(JournalOf(f.dir.Path()).empty());
 }
 
-TEST(ListJournalTest, AJournalOverAFileChangedSinceIsKeptAndSaidOnce) {
+TEST(ListSessionTest, AJournalOverAFileChangedSinceIsKeptAndSaidOnce) {
     TListFolder f;
     {
         TForm1Tree tree;
@@ -304,7 +305,7 @@ TEST(ListJournalTest, AJournalOverAFileChangedSinceIsKeptAndSaidOnce) {
     }
     {
         TCopy copy(f.folder);
-        copy.Journal.Open();
+        copy.Open();
         AppendGift(copy.List, {"Schal", "Ben", "Nein", "", "", "8"});
     }
     // Another copy wrote the file meanwhile.
@@ -314,7 +315,7 @@ TEST(ListJournalTest, AJournalOverAFileChangedSinceIsKeptAndSaidOnce) {
         TGiftListFile([&] { return f.folder; }).SaveGiftList(tree.ListView1);
     }
     TCopy copy(f.folder);
-    EXPECT_TRUE(copy.Journal.Open());
+    EXPECT_TRUE(copy.Open());
     ASSERT_EQ(copy.List.ItemCount(), 1);
     EXPECT_EQ(copy.List.ItemCaption(0), "Heft");
     const std::string listPath = Utf8ToWin1252(f.path.string());
@@ -326,13 +327,13 @@ TEST(ListJournalTest, AJournalOverAFileChangedSinceIsKeptAndSaidOnce) {
     EXPECT_TRUE(JournalOf(f.dir.Path()).empty());
 }
 
-TEST(ListJournalTest, AJournalThatCannotBeWrittenIsToldOnceAndTheCommandsComplete) {
+TEST(ListSessionTest, AJournalThatCannotBeWrittenIsToldOnceAndTheCommandsComplete) {
     TListFolder f;
     const std::string missing = f.folder + "fehlt/";
     TListSnapshot expected;
     {
         TCopy copy(missing);
-        EXPECT_FALSE(copy.Journal.Open());
+        EXPECT_FALSE(copy.Open());
         AppendGift(copy.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
         copy.List.SetCaption(0, "Heft");
         copy.List.DeleteItem(0);
@@ -349,18 +350,18 @@ TEST(ListJournalTest, AJournalThatCannotBeWrittenIsToldOnceAndTheCommandsComplet
         expected = TListSnapshot::Of(copy.List);
     }
     TCopy started(missing);
-    started.Journal.Open();
+    started.Open();
     EXPECT_EQ(TListSnapshot::Of(started.List), expected);
 }
 
-TEST(ListJournalTest, AReplayThatDoesNotFitKeepsTheJournal) {
+TEST(ListSessionTest, AReplayThatDoesNotFitKeepsTheJournal) {
     TListFolder f;
     std::string edits;
     AppendListEdit(edits, {.Kind = TListEditKind::DeleteItem, .Index = 5});
     WriteFileBytes(f.dir / "Geschenke.wkx.journal-Ab12Cd",
                    EncodeJournalHeader(TListFileState{}, "Geschenke.wkx") + EncodeEditsRecord(edits));
     TCopy copy(f.folder);
-    copy.Journal.Open();
+    copy.Open();
     ASSERT_EQ(copy.Messages.size(), 1u);
     EXPECT_TRUE(fs::exists(f.path.string() + ".journal.bak"));
     // This copy's changes go into a journal that no start applies.
@@ -369,7 +370,7 @@ TEST(ListJournalTest, AReplayThatDoesNotFitKeepsTheJournal) {
               TListFileState::TKind::Nothing);
 }
 
-TEST(ListJournalTest, TheSentencesForTheBoxes) {
+TEST(ListSessionTest, TheSentencesForTheBoxes) {
     EXPECT_EQ(FilesKeptText("/a/Geschenke.wkx", {"/a/Geschenke.wkx.bak"}),
               "Die vorgefundene Fassung der Datei /a/Geschenke.wkx ist als /a/Geschenke.wkx.bak "
               "aufbewahrt.");

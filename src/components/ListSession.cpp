@@ -1,10 +1,11 @@
-#include "components/ListJournal.h"
+#include "components/ListSession.h"
 
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
 #include "persist/file/GiftListFile.h"
 #include "persist/file/ListEdits.h"
+#include "persist/file/SessionJournal.h"
 
 #include <algorithm>
 #include <bit>
@@ -217,34 +218,51 @@ std::string FilesKeptText(const std::string& listPath, const std::vector<std::st
                          PathList(kept));
 }
 
-TListJournal::TListJournal(TGiftListFile& file, TListView& list) : m_file(file), m_list(list) {}
+TListSession::TListSession(std::function<std::string()> folder)
+    : m_file(std::make_unique<TGiftListFile>(std::move(folder))) {}
 
-TListJournal::~TListJournal() {
-    m_list.SetChangeLog(nullptr);
+TListSession::~TListSession() {
+    Close();
 }
 
-void TListJournal::Tell(const std::string& message) {
+void TListSession::Close() {
+    if (m_list)
+        m_list->SetChangeLog(nullptr);
+    m_list = nullptr;
+}
+
+std::string TListSession::FilePath() {
+    return m_file->FilePath();
+}
+
+TSessionJournal& TListSession::Journal() {
+    if (!m_journal)
+        m_journal = std::make_unique<TSessionJournal>(m_file->FilePath());
+    return *m_journal;
+}
+
+void TListSession::Tell(const std::string& message) {
     if (OnMessage)
         OnMessage(message);
 }
 
-bool TListJournal::Open() {
-    m_list.SetChangeLog(nullptr);
+bool TListSession::Open(TListView& list) {
+    Close();
     std::exception_ptr failure;
     bool loaded = false;
     try {
-        loaded = m_file.LoadGiftList(m_list);
+        loaded = m_file->LoadGiftList(list);
     } catch (...) {
         failure = std::current_exception();
     }
 
-    TSessionJournal& journal = m_file.Journal();
-    TJournalRecovery recovery = journal.Recover(m_file.State());
+    TSessionJournal& journal = Journal();
+    TJournalRecovery recovery = journal.Recover(m_file->State());
     bool entriesChanged = false;
     if (!recovery.Edits.empty()) {
         bool fits = false;
         try {
-            fits = ReplayListEdits(m_list, recovery.Edits, &entriesChanged);
+            fits = ReplayListEdits(list, recovery.Edits, &entriesChanged);
         } catch (const std::exception&) {
             entriesChanged = true;
         }
@@ -256,20 +274,27 @@ bool TListJournal::Open() {
         }
     }
     if (!recovery.Kept.empty())
-        Tell(JournalsKeptText(m_file.FilePath(), recovery.Kept));
+        Tell(JournalsKeptText(m_file->FilePath(), recovery.Kept));
 
-    m_list.SetChangeLog(this);
+    m_list = &list;
+    list.SetChangeLog(this);
     if (failure)
         std::rethrow_exception(failure);
     return loaded || entriesChanged;
 }
 
-std::vector<std::string> TListJournal::Save() {
-    m_file.SaveGiftList(m_list);
-    return m_file.TakeKeptFiles();
+std::vector<std::string> TListSession::Save() {
+    TSessionJournal& journal = Journal();
+    // Should this copy be killed before its journal is gone, the next start finds the
+    // journal's changes in the file and need not keep the journal.
+    m_file->SaveGiftList(*m_list, [&](const TListFileState& written) {
+        journal.SaveStarting(written);
+    });
+    journal.Saved(m_file->State());
+    return m_file->TakeKeptFiles();
 }
 
-void TListJournal::Changed(const TListEdit& edit) {
+void TListSession::Changed(const TListEdit& edit) {
     try {
         AppendListEdit(m_command, edit);
     } catch (const std::bad_alloc&) {
@@ -277,8 +302,8 @@ void TListJournal::Changed(const TListEdit& edit) {
     }
 }
 
-void TListJournal::CommandEnded() {
-    TSessionJournal& journal = m_file.Journal();
+void TListSession::CommandEnded() {
+    TSessionJournal& journal = Journal();
     bool written = true;
     if (m_editLost) {
         // Without the memory for an edit the journal no longer tells this list: it is kept as
