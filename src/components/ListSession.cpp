@@ -71,21 +71,27 @@ public:
 
     // Applies one edit; false when it does not fit the list.
     bool Apply(const TListEdit& edit) {
-        if (edit.Kind != TListEditKind::SetCaption && edit.Kind != TListEditKind::ColumnResized)
-            EntriesChanged = true;
+        const TListEditShape& shape = ShapeOf(edit.Kind);
+        EntriesChanged = EntriesChanged || shape.ChangesEntries;
         int slot = -1;
-        switch (edit.Kind) {
-        case TListEditKind::AppendItem:
-        case TListEditKind::ClearItems:
-        case TListEditKind::SortItems:
-        case TListEditKind::ColumnResized:
+        switch (shape.Target) {
+        case TListEditTarget::List:
             break;
-        default:
+        case TListEditTarget::Entry:
+        case TListEditTarget::EntrySubItem:
             if (edit.Index >= m_live.Count())
                 return false;
             slot = static_cast<int>(m_live.Find(edit.Index));
+            if (shape.Target == TListEditTarget::EntrySubItem &&
+                edit.SubItem >= static_cast<std::uint32_t>(m_list.SubItemCount(slot)))
+                return false;
+            break;
+        case TListEditTarget::Column:
+            if (edit.Index >= static_cast<std::uint32_t>(m_list.ColumnCount()))
+                return false;
             break;
         }
+        const int subItem = static_cast<int>(edit.SubItem);
         switch (edit.Kind) {
         case TListEditKind::AppendItem:
             if (m_appendsLeft == 0)
@@ -96,49 +102,43 @@ public:
                            edit.Texts,
                            edit.Images});
             m_live.Append();
-            return true;
+            break;
         case TListEditKind::SetCaption:
             m_list.SetCaption(slot, edit.Texts[0]);
-            return true;
+            break;
         case TListEditKind::AddSubItem:
             m_list.AddSubItem(slot, edit.Texts[0], edit.Value);
-            return true;
+            break;
         case TListEditKind::SetSubItem:
-            if (edit.SubItem >= static_cast<std::uint32_t>(m_list.SubItemCount(slot)))
-                return false;
-            m_list.SetSubItem(slot, static_cast<int>(edit.SubItem), edit.Texts[0]);
-            return true;
+            m_list.SetSubItem(slot, subItem, edit.Texts[0]);
+            break;
         case TListEditKind::SetItemNumbers:
             m_list.SetItemNumbers(slot, edit.Numbers[0], edit.Numbers[1], edit.Numbers[2],
                                   edit.Numbers[3]);
-            return true;
+            break;
         case TListEditKind::SetSubItemImage:
-            if (edit.SubItem >= static_cast<std::uint32_t>(m_list.SubItemCount(slot)))
-                return false;
-            m_list.SetSubItemImage(slot, static_cast<int>(edit.SubItem), edit.Value);
-            return true;
+            m_list.SetSubItemImage(slot, subItem, edit.Value);
+            break;
         case TListEditKind::DeleteItem:
             m_live.Remove(static_cast<std::size_t>(slot));
             m_deleted.push_back(slot);
-            return true;
+            break;
         case TListEditKind::ClearItems:
             m_list.ClearItems();
             m_deleted.clear();
             m_live.Reset(0, m_appendsLeft);
-            return true;
+            break;
         case TListEditKind::SortItems:
             // Sorting moves entries between slots: the deletions held back go first.
             Finish();
             m_list.SortItems();
             m_live.Reset(static_cast<std::size_t>(m_list.ItemCount()), m_appendsLeft);
-            return true;
+            break;
         case TListEditKind::ColumnResized:
-            if (edit.Index >= static_cast<std::uint32_t>(m_list.ColumnCount()))
-                return false;
             m_list.Column(static_cast<int>(edit.Index)).UserResized(edit.Value);
-            return true;
+            break;
         }
-        return false;
+        return true;
     }
 
     // Makes the deletions held back.

@@ -6,7 +6,9 @@
 #include "components/TGift.h"
 #include "persist/file/GiftListFile.h"
 #include "persist/file/ListEdits.h"
+#include "persist/file/RecordText.h"
 #include "persist/file/SessionJournal.h"
+#include "persist/stream/TMemoryStream.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +44,6 @@ struct TListSnapshot {
     }
     bool operator==(const TListSnapshot&) const = default;
 };
-
-std::string Describe(const TListSnapshot& s) {
-    std::string text = std::to_string(s.Items.size()) + " entries:";
-    for (const auto& item : s.Items)
-        text += " [" + std::get<0>(item) + "/" + std::to_string(std::get<1>(item).size()) + "]";
-    text += " widths:";
-    for (std::int32_t width : s.Widths)
-        text += " " + std::to_string(width);
-    return text;
-}
 
 // The list as a file can bring it: gifts, and entries of every other shape.
 void FillBase(TListView& list) {
@@ -101,7 +93,16 @@ std::string JournalOf(const fs::path& folder) {
     return {};
 }
 
-// One random command, made through the functions the window's commands call.
+// The list's record as the close writes it.
+std::string ListText(TListView& list) {
+    TMemoryStream out;
+    SaveRecordAsText(list, out);
+    return std::string(out.View());
+}
+
+// One random command: one the window's commands make, or one of the list's own operations
+// that only a file's shapes or a later command would use (sorting, an entry's numbers, a
+// sub-item added or its image set, several edits in one command).
 void RandomCommand(TListView& list, std::mt19937& random) {
     const auto pick = [&](int count) {
         return static_cast<int>(std::uniform_int_distribution<int>(0, count - 1)(random));
@@ -112,47 +113,83 @@ void RandomCommand(TListView& list, std::mt19937& random) {
         return std::string(texts[pick(8)]);
     };
     const int count = list.ItemCount();
-    switch (pick(count > 0 ? 10 : 2)) {
+    switch (pick(count > 0 ? 16 : 2)) {
     case 0:
     case 1:
-    case 2:
         AppendGift(list, {text(), text(), pick(2) ? "Ja" : "Nein", text(), text(), text()});
         break;
+    case 2:
     case 3:
-    case 4:
         // An entry with fewer than five sub-items fails half-way, as the dialog's change does.
         try {
             ChangeGift(list, pick(count), {text(), text(), "Ja", text(), text(), text()});
         } catch (const EStringListError&) {
         }
         break;
-    case 5:
-    case 6:
+    case 4:
         list.DeleteItem(pick(count));
         break;
-    case 7:
+    case 5:
         list.SetCaption(pick(count), text());
         break;
-    case 8:
+    case 6:
         list.Column(pick(list.ColumnCount())).UserResized(pick(300) - 5);
         break;
-    case 9:
+    case 7:
         if (pick(4) == 0)
             list.ClearItems();
         else
             list.DeleteItem(count - 1);
         break;
+    case 8:
+        list.SortItems();
+        break;
+    case 9:
+        list.SetItemNumbers(pick(count), pick(5) - 1, pick(3) - 1, pick(3) - 1, pick(7) - 3);
+        break;
+    case 10:
+        list.AddSubItem(pick(count), text(), pick(3) - 1);
+        break;
+    case 11:
+        if (const int index = pick(count); list.SubItemCount(index) > 0)
+            list.SetSubItemImage(index, pick(list.SubItemCount(index)), pick(4) - 1);
+        break;
+    case 12: {
+        // Several entries at once, in one pass.
+        std::vector<int> indexes;
+        for (int i = 0; i < count; ++i)
+            if (pick(3) == 0)
+                indexes.push_back(i);
+        list.DeleteItems(indexes);
+        break;
+    }
+    default: {
+        // Several edits of one entry as one command, and a sort that moves it.
+        const int index = pick(count);
+        list.BeginCommand();
+        list.AddSubItem(index, text());
+        list.SetSubItemImage(index, list.SubItemCount(index) - 1, pick(3));
+        list.SetItemNumbers(index, 1, -1, -1, pick(5));
+        list.SetCaption(index, text());
+        if (pick(2) == 0)
+            list.SortItems();
+        list.EndCommand();
+        break;
+    }
     }
 }
 
-// Random commands, the program killed after any of them, started again over the same file:
-// the list is the list the uninterrupted run had at that moment.
-TEST(ListSessionTest, AReplayGivesExactlyTheListTheCommandsMade) {
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+// Random commands, the program killed after any of them or while it wrote any record,
+// started again over the same file and closed: the close writes exactly the text the
+// uninterrupted run's close would have written at the last command whose record was whole.
+TEST(ListSessionTest, AKilledRunIsClosedWithTheTextOfTheUninterruptedRun) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
         TListFolder base;
         {
             TForm1Tree tree;
             FillBase(tree.ListView1);
+            // Sorting by name, then data word: a setting only the file brings.
+            tree.ListView1.SetSortType(TSortType::stBoth);
             TGiftListFile([&] { return base.folder; }).SaveGiftList(tree.ListView1);
         }
         const std::string baseText = ReadFileBytes(base.path);
@@ -160,26 +197,42 @@ TEST(ListSessionTest, AReplayGivesExactlyTheListTheCommandsMade) {
         std::mt19937 random(seed);
         TCopy running(base.folder);
         running.Open();
-        std::vector<std::pair<std::string, TListSnapshot>> killedAfter;
+        // After k commands: the journal's bytes and the text a close would write.
+        std::vector<std::pair<std::string, std::string>> after{{"", ListText(running.List)}};
         for (int command = 0; command < 40; ++command) {
             RandomCommand(running.List, random);
             const std::string journal = JournalOf(base.dir.Path());
-            killedAfter.emplace_back(journal.empty() ? "" : ReadFileBytes(journal),
-                                     TListSnapshot::Of(running.List));
+            after.emplace_back(journal.empty() ? "" : ReadFileBytes(journal),
+                               ListText(running.List));
         }
-        EXPECT_TRUE(running.Messages.empty());
+        ASSERT_TRUE(running.Messages.empty());
 
-        for (std::size_t k = 0; k < killedAfter.size(); ++k) {
+        const auto startAndClose = [&](const std::string& journal, const std::string& expected,
+                                       const std::string& what) {
             TListFolder again;
             WriteFileBytes(again.path, baseText);
-            WriteFileBytes(again.dir / "Geschenke.wkx.journal-Ab12Cd", killedAfter[k].first);
+            if (!journal.empty())
+                WriteFileBytes(again.dir / "Geschenke.wkx.journal-Ab12Cd", journal);
             TCopy started(again.folder);
             started.Open();
-            const TListSnapshot replayed = TListSnapshot::Of(started.List);
-            ASSERT_EQ(replayed, killedAfter[k].second)
-                << "seed " << seed << ", killed after command " << k + 1 << "\nreplayed: "
-                << Describe(replayed) << "\nexpected: " << Describe(killedAfter[k].second);
-            EXPECT_TRUE(started.Messages.empty());
+            started.Session.Save();
+            ASSERT_EQ(ReadFileBytes(again.path), expected) << "seed " << seed << ", " << what;
+            EXPECT_TRUE(started.Messages.empty()) << "seed " << seed << ", " << what;
+            EXPECT_TRUE(JournalOf(again.dir.Path()).empty()) << what;
+        };
+        for (std::size_t k = 0; k + 1 < after.size(); ++k) {
+            const std::string& whole = after[k].first;
+            const std::string& next = after[k + 1].first;
+            ASSERT_EQ(next.substr(0, whole.size()), whole) << "the journal only grows";
+            startAndClose(whole, after[k].second, "killed after command " + std::to_string(k));
+            // Killed while it wrote the next record (or the journal's header).
+            if (next.size() > whole.size() + 1) {
+                const std::size_t cut =
+                    whole.size() + 1 + random() % (next.size() - whole.size() - 1);
+                startAndClose(next.substr(0, cut), after[k].second,
+                              "killed in command " + std::to_string(k + 1) + " at byte " +
+                                  std::to_string(cut));
+            }
         }
     }
 }
