@@ -7,9 +7,8 @@
 #include "app/QtText.h"
 #include "app/TForm2.h"
 #include "app/TListViewWidget.h"
-#include "components/ListJournal.h"
+#include "components/ListSession.h"
 #include "numtext/NumberText.h"
-#include "persist/file/GiftListFile.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -54,7 +53,7 @@ QToolButton* MakeToolButton(QWidget* toolBar, const char* name, int left, const 
 }
 } // namespace
 
-TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList) {
+TForm1::TForm1(TListSession* session) : QWidget(nullptr), m_session(session) {
     InitMainWindowResources();
     // Before any widget exists: Qt keeps the first interface made for each.
     InstallAccessibility();
@@ -125,10 +124,9 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
     FixSize();
     resize(kClientWidth, kClientHeight);
 
-    if (m_giftList) {
-        m_journal = std::make_unique<TListJournal>(*m_giftList, m_tree.ListView1);
+    if (m_session) {
         // Told from within a command or the start: shown once the event loop comes round.
-        m_journal->OnMessage = [this](const std::string& message) {
+        m_session->OnMessage = [this](const std::string& message) {
             QMetaObject::invokeMethod(this, [message] { ShowErrorBox(message); },
                                       Qt::QueuedConnection);
         };
@@ -147,7 +145,10 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
 }
 
 TForm1::~TForm1() {
-    m_journal.reset();
+    if (m_session) {
+        m_session->Close();
+        m_session->OnMessage = nullptr;
+    }
     // The list's view observes the tree's list, which goes before the child widgets.
     delete ListView1;
     ListView1 = nullptr;
@@ -188,18 +189,18 @@ void TForm1::PlaceLabel1() {
 void TForm1::FormCreate() {
     // The total is computed only after a file was read without failure, or when a journal
     // left behind brought gifts back; otherwise the label keeps its designed text.
-    if (m_journal && m_journal->Open())
+    if (m_session && m_session->Open(m_tree.ListView1))
         m_tree.UpdateTotal();
 }
 
 void TForm1::FormClose() {
     // A name being edited in place is taken, as a click elsewhere takes it.
     ListView1->CommitEdit();
-    if (!m_journal)
+    if (!m_session)
         return;
-    const std::vector<std::string> kept = m_journal->Save();
+    const std::vector<std::string> kept = m_session->Save();
     if (!kept.empty() && m_attended)
-        ShowInfoBox(this, FilesKeptText(m_giftList->FilePath(), kept));
+        ShowInfoBox(this, FilesKeptText(m_session->FilePath(), kept));
 }
 
 void TForm1::ToolButton1Click() {
