@@ -104,6 +104,8 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
     BitBtn1->setIcon(QIcon(QStringLiteral(":/images/help.png")));
     BitBtn1->setAutoDefault(false);
     BitBtn1->setDefault(false);
+    // The caption's blanks are part of the design; a screen reader says only the word.
+    BitBtn1->setAccessibleName(QStringLiteral("Info"));
 
     setTabOrder(ListView1, BitBtn1);
     ListView1->setFocus();
