@@ -2,10 +2,12 @@
 """Works the running program as a screen reader does, through AT-SPI, and checks what it
 finds. Usage: ScreenReaderView.py tree | work
   tree  prints the program's accessible tree, one object a line (role, name, description)
-  work  presses the new-gift button (the call must return while the dialog is open), adds a
-        gift whose recipient is first left out, answers the validation message, checks that
-        the focus comes back to the list, that the long total shows whole and that the list
-        describes it; then removes all gifts through the question box.
+  work  presses the new-gift button (the call must return while the dialog is open), checks
+        that each of the dialog's labels labels a field, adds a gift whose recipient is first
+        left out, answers the validation message, checks that the focus comes back to the
+        list, that each cell of the new row is read with its column, that the info button is
+        named, that the long total shows whole and that the list describes it; then removes
+        all gifts through the question box.
 Keys are typed with xdotool where a user types them."""
 import subprocess
 import sys
@@ -129,10 +131,19 @@ def work():
         fail("the check box starts checked")
 
     # Everything but the recipient, then Einfügen: the validation message, an alert.
+    # Each label labels its field, so none is read as loose text when the dialog opens.
+    for obj, _ in walk(dialog):
+        if obj.getRoleName() == "label" and obj.name and not any(
+                r.getRelationType() == pyatspi.RELATION_LABEL_FOR for r in obj.getRelationSet()):
+            fail(f"the dialog's label {obj.name!r} labels no field")
+
+    # Everything but the recipient (where to get it left empty), then Einfügen: the
+    # validation message, an alert.
     keys("type", "--delay", "20", "Buch")
     keys("key", "Tab", "Tab")
-    for field in ["Laden", "rot", "4234567.88"]:
-        keys("type", "--delay", "20", field)
+    for field in ["", "rot", "4234567.88"]:
+        if field:
+            keys("type", "--delay", "20", field)
         keys("key", "Tab")
     press(find(dialog, "push button", "Einfügen"))
     alert = wait_for("the validation message", lambda: top_window(app, "alert"))
@@ -148,7 +159,7 @@ def work():
         if obj.getRoleName() == "text":
             text = obj.queryText()
             texts[obj.name] = text.getText(0, text.characterCount)
-    if texts != {"Geschenk:": "Buch", "Für wen:": "", "Zu besorgen wo:": "Laden",
+    if texts != {"Geschenk:": "Buch", "Für wen:": "", "Zu besorgen wo:": "",
                  "Info:": "rot", "Preis (nur Zahl):": "4234567.88"}:
         fail(f"the dialog's texts after the message: {texts}")
     keys("type", "--delay", "20", "Anna")
@@ -165,6 +176,16 @@ def work():
         fail("a row is selected before any key")
     keys("key", "space")
     wait_for("a selected row after a key", lambda: table.queryTable().nSelectedRows > 0)
+
+    # Each cell of the new row is read with its column, the empty one as empty.
+    cells = table.queryTable()
+    names = [cells.getAccessibleAt(0, column).name for column in range(cells.nColumns)]
+    if names != ["Geschenk: Buch", "Für wen: Anna", "Schon besorgt: Nein",
+                 "Zu besorgen wo: leer", "Info: rot", "Preis: 4234567.88"]:
+        fail(f"the first row's cells read {names}")
+    info = find(frame, "push button", "Info")
+    if info is None:
+        fail("no push button named 'Info'")
 
     # The total: whole on screen, and in the list's description.
     label = find(frame, "label", "Summe = 4234567.88 DM")
@@ -183,7 +204,7 @@ def work():
     press(find(question, "push button", "Nein"))
     wait_for("the focus back in the list after the question",
              lambda: "focused" in states(table) and "showing" not in states(question))
-    print("PASS: pressed commands return; a refused entry stays; focus and total as designed")
+    print("PASS: pressed commands return; a refused entry stays; labels, cells, focus and total as designed")
 
 
 def main():
