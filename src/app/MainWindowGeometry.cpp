@@ -1,0 +1,96 @@
+#include "app/MainWindowGeometry.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+// Larger than the largest X window, so base size + one step is out of reach.
+constexpr int kNoDragStep = 32767;
+
+int PlaceAlong(int start, int length, int areaStart, int areaLength) {
+    const int end = std::min(start + length, areaStart + areaLength);
+    return std::max(end - length, areaStart);
+}
+} // namespace
+
+QPoint PlaceOnScreen(const QRect& frame, const QRect& available) {
+    return {PlaceAlong(frame.x(), frame.width(), available.x(), available.width()),
+            PlaceAlong(frame.y(), frame.height(), available.y(), available.height())};
+}
+
+TMainWindowGeometry::TMainWindowGeometry(QWidget* window, const QRect& designed)
+    : QObject(window), m_window(window), m_designed(designed) {
+    m_window->move(designed.topLeft());
+    LimitSize();
+    // A fixed border that still maximizes. X window managers offer maximizing only to a
+    // window whose size hints allow growing, so there is no maximum size; instead the size
+    // steps start at the designed size and are wider than any screen, so dragging a border
+    // finds no other size to take. Managers ignore the steps when they maximize a window.
+    m_window->setBaseSize(designed.size());
+    m_window->setSizeIncrement(kNoDragStep, kNoDragStep);
+    m_window->resize(designed.size());
+    m_window->installEventFilter(this);
+}
+
+bool TMainWindowGeometry::OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void TMainWindowGeometry::LimitSize() {
+    m_window->setMinimumSize(m_designed.size());
+    // Wayland knows no size steps, only a minimum and a maximum: the same for both keeps the
+    // size, and tiling compositors float such a window instead of tiling it. A compositor
+    // that maximizes it (or makes it full screen) gets its way: the maximum goes meanwhile.
+    if (!OnWayland())
+        return;
+    if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    else
+        m_window->setMaximumSize(m_designed.size());
+}
+
+void TMainWindowGeometry::KeepOnScreen() {
+    if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QScreen* screen = m_window->screen();
+    if (screen == nullptr)
+        return;
+    const QRect frame = m_window->frameGeometry();
+    const QPoint place = PlaceOnScreen(frame, screen->availableGeometry());
+    if (place != frame.topLeft())
+        m_window->move(place);
+}
+
+bool TMainWindowGeometry::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Show:
+            // Qt hands the base size and the size steps to the window system only when
+            // they change after the window exists: here it exists and is not yet mapped.
+            if (QWindow* window = m_window->windowHandle()) {
+                window->setBaseSize(m_window->baseSize());
+                window->setSizeIncrement(m_window->sizeIncrement());
+                window->installEventFilter(this);
+            }
+            // The frame is not known yet: the client area goes on screen now, the whole
+            // window once the frame is there.
+            KeepOnScreen();
+            break;
+        case QEvent::WindowStateChange:
+            LimitSize();
+            break;
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::Expose && !m_placedWithFrame &&
+               m_window->windowHandle() != nullptr && m_window->windowHandle()->isExposed()) {
+        m_placedWithFrame = true;
+        KeepOnScreen();
+    }
+    return QObject::eventFilter(watched, event);
+}
