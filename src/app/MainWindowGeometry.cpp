@@ -48,10 +48,17 @@ void TMainWindowGeometry::LimitSize() {
     // that maximizes it (or makes it full screen) gets its way: the maximum goes meanwhile.
     if (!OnWayland())
         return;
-    if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    else
+    if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         m_window->setMaximumSize(m_designed.size());
+        return;
+    }
+    m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Qt has already held the compositor's size to the maximum: the window takes the
+    // screen's free area itself, which is what the compositor offered.
+    if (const QScreen* screen = m_window->screen())
+        m_window->resize(m_window->windowState() & Qt::WindowFullScreen
+                             ? screen->geometry().size()
+                             : screen->availableGeometry().size());
 }
 
 void TMainWindowGeometry::KeepOnScreen() {

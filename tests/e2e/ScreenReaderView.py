@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Works the running program as a screen reader does, through AT-SPI, and checks what it
-finds. Usage: ScreenReaderView.py tree | work
+finds. Usage: ScreenReaderView.py tree | work | size | press NAME | dialog open|closed | rows
   tree  prints the program's accessible tree, one object a line (role, name, description)
   work  presses the new-gift button (the call must return while the dialog is open), checks
         that each of the dialog's labels labels a field, adds a gift whose recipient is first
@@ -8,6 +8,10 @@ finds. Usage: ScreenReaderView.py tree | work
         list, that each cell of the new row is read with its column, that the info button is
         named, that the long total shows whole and that the list describes it; then removes
         all gifts through the question box.
+  size    prints the main window's width and height
+  press   presses the main window's button of that name
+  dialog  waits until the gift dialog is open (with the focus in its first edit) or closed
+  rows    prints the number of gifts the list shows
 Keys are typed with xdotool where a user types them."""
 import subprocess
 import sys
@@ -207,9 +211,43 @@ def work():
     print("PASS: pressed commands return; a refused entry stays; labels, cells, focus and total as designed")
 
 
+def main_frame():
+    return wait_for("the main window as a frame",
+                    lambda: top_window(program(), "frame", "Wichtelkiste 2001"))
+
+
+def print_size():
+    _, _, width, height = extents(main_frame())
+    print(width, height)
+
+
+def press_button(name):
+    button = find(main_frame(), "push button", name)
+    if button is None:
+        fail(f"no push button {name!r} in the main window")
+    press(button)
+
+
+def wait_dialog(shown):
+    app = program()
+    if shown == "open":
+        wait_for("the dialog", lambda: top_window(app, "dialog", "Geschenkeigenschaften"))
+        wait_for("the gift name edit to have the focus", lambda: "focused" in states(
+            find(top_window(app, "dialog", "Geschenkeigenschaften"), "text", "Geschenk:")))
+    else:
+        wait_for("the dialog to close",
+                 lambda: top_window(app, "dialog", "Geschenkeigenschaften") is None)
+
+
+def print_rows():
+    print(find(main_frame(), "table", "Geschenke").queryTable().nRows)
+
+
 def main():
     pyatspi.setTimeout(CALL_TIMEOUT_MS, CALL_TIMEOUT_MS)
-    {"tree": print_tree, "work": work}[sys.argv[1]]()
+    commands = {"tree": print_tree, "work": work, "size": print_size, "press": press_button,
+                "dialog": wait_dialog, "rows": print_rows}
+    commands[sys.argv[1]](*sys.argv[2:])
 
 
 if __name__ == "__main__":
