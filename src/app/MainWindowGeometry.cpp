@@ -64,13 +64,22 @@ void TMainWindowGeometry::LimitSize() {
 void TMainWindowGeometry::KeepOnScreen() {
     if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
+    // Before the window exists its frame is unknown: its client area is placed.
+    QWindow* window = m_window->windowHandle();
     const QScreen* screen = m_window->screen();
     if (screen == nullptr)
         return;
-    const QRect frame = m_window->frameGeometry();
+    if (window == nullptr) {
+        const QPoint place = PlaceOnScreen(m_window->geometry(), screen->availableGeometry());
+        if (place != m_window->pos())
+            m_window->move(place);
+        return;
+    }
+    // The window's own frame: the widget's copy of the frame's size may lag behind it.
+    const QRect frame = window->frameGeometry();
     const QPoint place = PlaceOnScreen(frame, screen->availableGeometry());
     if (place != frame.topLeft())
-        m_window->move(place);
+        window->setFramePosition(place);
 }
 
 bool TMainWindowGeometry::eventFilter(QObject* watched, QEvent* event) {
@@ -90,6 +99,14 @@ bool TMainWindowGeometry::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::WindowStateChange:
             LimitSize();
+            break;
+        case QEvent::WindowActivate:
+            // A window manager may finish the frame only after the window is shown; the
+            // first activation comes after that, and before anyone could have moved it.
+            if (!m_activated) {
+                m_activated = true;
+                KeepOnScreen();
+            }
             break;
         default:
             break;

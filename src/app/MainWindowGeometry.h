@@ -33,4 +33,5 @@ private:
     QWidget* m_window;
     QRect m_designed;
     bool m_placedWithFrame = false;
+    bool m_activated = false;
 };
