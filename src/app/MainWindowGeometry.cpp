@@ -44,21 +44,25 @@ bool TMainWindowGeometry::OnWayland() {
 void TMainWindowGeometry::LimitSize() {
     m_window->setMinimumSize(m_designed.size());
     // Wayland knows no size steps, only a minimum and a maximum: the same for both keeps the
-    // size, and tiling compositors float such a window instead of tiling it. A compositor
-    // that maximizes it (or makes it full screen) gets its way: the maximum goes meanwhile.
+    // size, and compositors treat the window as one of fixed size (tiling ones float it).
     if (!OnWayland())
         return;
-    if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    const Qt::WindowStates state = m_window->windowState();
+    if (!(state & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         m_window->setMaximumSize(m_designed.size());
         return;
     }
+    // A compositor that maximizes the window anyway, or makes it full screen, gets its way:
+    // the maximum goes meanwhile, so the window takes the size of its next configuration.
     m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    // Qt has already held the compositor's size to the maximum: the window takes the
-    // screen's free area itself, which is what the compositor offered.
-    if (const QScreen* screen = m_window->screen())
-        m_window->resize(m_window->windowState() & Qt::WindowFullScreen
-                             ? screen->geometry().size()
-                             : screen->availableGeometry().size());
+    // Qt has held this configuration's size to the maximum. Full screen is the whole screen,
+    // so the window takes it at once; a maximized window's area is the compositor's to say
+    // (a window larger than it is an error), so it waits for the next configuration.
+    // (The window's own resize: the widget's would take the window out of full screen.)
+    QWindow* window = m_window->windowHandle();
+    if (const QScreen* screen = m_window->screen();
+        window && screen && (state & Qt::WindowFullScreen))
+        window->resize(screen->geometry().size());
 }
 
 void TMainWindowGeometry::KeepOnScreen() {
@@ -99,6 +103,14 @@ bool TMainWindowGeometry::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::WindowStateChange:
             LimitSize();
+            break;
+        case QEvent::Resize:
+            // Back from full screen, a compositor's configuration may come after the maximum
+            // is back, with the size the compositor last had for the window: its own again.
+            if (OnWayland() &&
+                !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+                m_window->size() != m_designed.size())
+                m_window->resize(m_designed.size());
             break;
         case QEvent::WindowActivate:
             // A window manager may finish the frame only after the window is shown; the

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program as a Wayland client of the headless sway compositor: it shows with its app id,
-# floated at its designed size instead of tiled, and keeps that size when the compositor asks
-# for another; its dialog opens through a screen reader's Press, takes keys typed through
-# the compositor, and the gift is in the list file after the compositor closed the window.
+# floated at its designed size instead of tiled, keeps that size when the compositor asks for
+# another, fills the screen in full screen and is back at its size after; its dialog opens
+# through a screen reader's Press, takes keys typed through the compositor, and the gift is
+# in the list file after the compositor closed the window.
 # Runs as an ordinary user (nobody when root runs it), on a private D-Bus session with the
 # accessibility bus. Skips, saying why, only where sway cannot start here.
 # Usage: WaylandEndToEnd.sh PROGRAM WKX APP_ID
@@ -91,6 +92,13 @@ swaymsg "[app_id=\"$app_id\"] resize set 900 500" >/dev/null
 sleep 0.5
 [[ $($view size) == "579 297" ]] || fail "resized by the compositor to $($view size)"
 
+# Full screen, as the compositor makes it, and back.
+swaymsg "[app_id=\"$app_id\"] fullscreen enable" >/dev/null
+size_is() { [[ $($view size) == "$1" ]]; }
+wait_for size_is "1280 800" || fail "full screen at $($view size), not 1280 x 800"
+swaymsg "[app_id=\"$app_id\"] fullscreen disable" >/dev/null
+wait_for size_is "579 297" || fail "back from full screen at $($view size)"
+
 # The dialog through the screen reader, the gift typed through the compositor.
 $view press "Neues Geschenk"
 $view dialog open
@@ -107,4 +115,4 @@ wait "$app" || fail "the program ended with an error"
 app=0
 shown=$("$wkx" show "$(dirname "$program")/Geschenke.wkx")
 [[ $shown == $'Buch\tAnna\tNein\tLaden\trot\t12.5\n= 12.5 DM' ]] || fail "the saved list shows: $shown"
-echo "PASS: on Wayland floated at 579 x 297, kept its size, dialog, keys and save at close"
+echo "PASS: on Wayland floated at 579 x 297, kept its size, full screen, dialog, keys and save at close"
