@@ -3,6 +3,7 @@
 #include "app/Accessibility.h"
 #include "app/Application.h"
 #include "app/FocusAfterModal.h"
+#include "app/MainWindowGeometry.h"
 #include "app/MessageBoxes.h"
 #include "app/QtText.h"
 #include "app/TForm2.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -31,8 +31,6 @@ constexpr int kLabel1Left = 512;
 constexpr int kLabel1Top = 256;
 constexpr int kLabel1Height = 13;
 constexpr int kLabel1RightMargin = 8;
-// Larger than the largest X window, so base size + one step is out of reach.
-constexpr int kNoDragStep = 32767;
 
 QToolButton* MakeToolButton(QWidget* toolBar, const char* name, int left, const char* image,
                             const QString& hint) {
@@ -103,6 +101,8 @@ TForm1::TForm1(TListSession* session) : QWidget(nullptr), m_session(session) {
     BitBtn1->setIcon(QIcon(QStringLiteral(":/images/help.png")));
     BitBtn1->setAutoDefault(false);
     BitBtn1->setDefault(false);
+    // The caption's blanks are part of the design; a screen reader says only the word.
+    BitBtn1->setAccessibleName(QStringLiteral("Info"));
 
     setTabOrder(ListView1, BitBtn1);
     ListView1->setFocus();
@@ -120,9 +120,7 @@ TForm1::TForm1(TListSession* session) : QWidget(nullptr), m_session(session) {
     connect(BitBtn1, &QPushButton::clicked, this,
             [this] { RunHandler([this] { BitBtn1Click(); }); });
 
-    move(216, 158);
-    FixSize();
-    resize(kClientWidth, kClientHeight);
+    new TMainWindowGeometry(this, QRect(216, 158, kClientWidth, kClientHeight));
 
     if (m_session) {
         // Told from within a command or the start: shown once the event loop comes round.
@@ -152,16 +150,6 @@ TForm1::~TForm1() {
     // The list's view observes the tree's list, which goes before the child widgets.
     delete ListView1;
     ListView1 = nullptr;
-}
-
-void TForm1::FixSize() {
-    // A fixed border that still maximizes. Window managers offer maximizing only to a
-    // window whose size hints allow growing, so there is no maximum size; instead the size
-    // steps start at the designed size and are wider than any screen, so dragging a border
-    // finds no other size to take. Managers ignore the steps when they maximize a window.
-    setMinimumSize(kClientWidth, kClientHeight);
-    setBaseSize(kClientWidth, kClientHeight);
-    setSizeIncrement(kNoDragStep, kNoDragStep);
 }
 
 void TForm1::ShowLabel1Caption() {
@@ -274,16 +262,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
-}
-
-void TForm1::showEvent(QShowEvent* event) {
-    // Qt hands the base size and the size steps to the window system only when they change
-    // after the window exists: here it exists and is not yet mapped.
-    if (QWindow* window = windowHandle()) {
-        window->setBaseSize(baseSize());
-        window->setSizeIncrement(sizeIncrement());
-    }
-    QWidget::showEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -58,13 +58,11 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ShowLabel1Caption();
     void PlaceLabel1();
-    void FixSize();
 
     TForm1Tree m_tree;
     TListSession* m_session;
