@@ -87,6 +87,9 @@ extern const TCommand kExportCommand;
 extern const TCommand kImportCommand;
 extern const TCommand kSalvageCommand;
 
+// Every command, in the order of the help; the completions and the man page are made from it.
+std::span<const TCommand* const> AllCommands();
+
 // The whole command line: the command named by the first argument with the others, or
 // --help, --version. Prints what goes wrong on the console's error stream, and gives the
 // exit code.
