@@ -84,6 +84,15 @@ private:
         return false;
     }
 
+    // A command or option the page describes: one wkx has, described once.
+    static void Described(std::string_view name, bool known, std::set<std::string_view>& described,
+                          const std::string& unknown) {
+        if (!known)
+            Refuse("Die Seite beschreibt " + unknown);
+        if (!described.insert(name).second)
+            Refuse("Die Seite beschreibt '" + std::string(name) + "' zweimal");
+    }
+
     void ReadMarks() {
         std::map<std::string_view, int> once = {
             {kSynopsis, 0}, {kMoreCommands, 0}, {kMoreOptions, 0}};
@@ -92,19 +101,13 @@ private:
                 ++once[line];
             } else if (line.starts_with(kCommand)) {
                 const std::string_view name = line.substr(kCommand.size());
-                if (!FindCommand(name))
-                    Refuse("Die Seite beschreibt den Befehl '" + std::string(name) +
-                           "', den wkx nicht hat");
-                if (!m_described.insert(name).second)
-                    Refuse("Die Seite beschreibt den Befehl '" + std::string(name) + "' zweimal");
+                Described(name, FindCommand(name) != nullptr, m_described,
+                          "den Befehl '" + std::string(name) + "', den wkx nicht hat");
                 m_order.push_back(FindCommand(name));
             } else if (line.starts_with(kOption)) {
                 const std::string_view name = line.substr(kOption.size());
-                if (!Declared(name))
-                    Refuse("Die Seite beschreibt die Option '" + std::string(name) +
-                           "', die kein Befehl von wkx hat");
-                if (!m_describedOptions.insert(name).second)
-                    Refuse("Die Seite beschreibt die Option '" + std::string(name) + "' zweimal");
+                Described(name, Declared(name), m_describedOptions,
+                          "die Option '" + std::string(name) + "', die kein Befehl von wkx hat");
             } else if (line.starts_with(kValue)) {
                 const std::string_view rename = line.substr(kValue.size());
                 const std::size_t space = rename.find(' ');
