@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <string>
 
+namespace file_call_failure_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -221,3 +223,5 @@ TEST(FileCallFailures, AJournalAppendFailingAtAnyCallLosesNoRecordAndDoublesNone
 }
 
 } // namespace
+
+} // namespace file_call_failure_test

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace lenient_item_block_test {
+
 namespace {
 
 // Every part of every entry, so that two lists compare whole.
@@ -219,3 +221,5 @@ TEST(LenientItemBlock, TheDecoderTellsWhetherARecordAtAnOffsetIsWholeAndWhereItE
 }
 
 } // namespace
+
+} // namespace lenient_item_block_test

@@ -16,6 +16,8 @@
 #include <tuple>
 #include <vector>
 
+namespace list_journal_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -381,3 +383,5 @@ TEST(ListJournalTest, TheSentencesForTheBoxes) {
 }
 
 } // namespace
+
+} // namespace list_journal_test

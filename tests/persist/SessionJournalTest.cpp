@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace session_journal_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -414,3 +416,5 @@ TEST(SessionJournalTest, KeepCurrentKeepsTheJournalAndStartsOneThatAppliesToNoth
 }
 
 } // namespace
+
+} // namespace session_journal_test

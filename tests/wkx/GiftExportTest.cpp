@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+namespace gift_export_test {
+
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -176,3 +178,5 @@ TEST(GiftExport, TheCommandWritesTheFileOrNothing) {
 }
 
 } // namespace
+
+} // namespace gift_export_test

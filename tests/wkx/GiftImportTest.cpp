@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <random>
 
+namespace gift_import_test {
+
 namespace {
 
 const std::string kHeader = "Geschenk;F\xFCr wen;Schon besorgt;Zu besorgen wo;Info;Preis\r\n";
@@ -333,3 +335,5 @@ TEST(GiftImport, ExportThenImportGivesTheSameList) {
 }
 
 } // namespace
+
+} // namespace gift_import_test

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace xlsx_export_test {
+
 namespace {
 
 using nlohmann::json;
@@ -140,3 +142,5 @@ TEST(XlsxExport, TheSummarySheetHoldsNumbers) {
 }
 
 } // namespace
+
+} // namespace xlsx_export_test
