@@ -69,8 +69,7 @@ restart_and_close() {
 click_row() { xdotool mousemove --window "$main" 60 $((64 + 16 * $1)) click 1; }
 answer_question_yes() {
     wait_for window_shown Frage || fail "the question did not appear"
-    xdotool windowfocus --sync "$(find_window Frage)" 2>/dev/null || true
-    window_ready "$(find_window Frage)"
+    focus_window "$(find_window Frage)"
     xdotool key Return
     wait_for window_gone Frage || fail "the question stayed"
 }
@@ -112,8 +111,7 @@ part_dialog() {
         local dialog
         dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Geschenkeigenschaften$' | head -n 1)
         [[ -n $dialog ]] || fail "the dialog did not appear for the change"
-        xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-        window_ready "$dialog"
+        focus_window "$dialog"
         xdotool key Tab Tab Tab Tab ctrl+a
         xdotool type --delay 30 -- "$1"
         xdotool key Return
@@ -216,8 +214,7 @@ part_crashes() {
     "$wkx" resave "$one_gift" "$file"
     start_program
     wait_for window_shown wichtelkiste || fail "no error box about the kept journal"
-    xdotool windowfocus --sync "$(find_window wichtelkiste)" 2>/dev/null || true
-    window_ready "$(find_window wichtelkiste)"
+    focus_window "$(find_window wichtelkiste)"
     xdotool key Return
     wait_for window_gone wichtelkiste || fail "the error box stayed"
     close_and_wait
@@ -261,8 +258,7 @@ part_copies() {
     wait "$second" 2>/dev/null || true
     start_program
     wait_for window_shown wichtelkiste || fail "no error box about the other copy's journal"
-    xdotool windowfocus --sync "$(find_window wichtelkiste)" 2>/dev/null || true
-    window_ready "$(find_window wichtelkiste)"
+    focus_window "$(find_window wichtelkiste)"
     xdotool key Return
     close_and_wait
     expect_gifts "Buch:12.5,Birne:2" "two copies stopped together"

@@ -16,7 +16,7 @@ gifts() { "$wkx" show "$1" | sed '$d' | cut -f1 | paste -sd, -; }
 # The error box is titled with the application title, from the executable's name.
 error_box() { find_window wichtelkiste; }
 press_ok() {
-    xdotool windowfocus --sync "$(error_box)" 2>/dev/null || true
+    focus_window "$(error_box)"
     xdotool key Return
 }
 

@@ -28,6 +28,17 @@ window_ready() {
     "$WK_PING_WINDOW" "$1" || fail "window $1 does not answer"
 }
 
+# Gives window $1 the keyboard (a window manager may be giving it to the window too) and waits
+# until its program has taken it, so that keys typed next go there.
+focus_window() {
+    wait_for took_focus "$1" || fail "window $1 did not get the keyboard"
+    window_ready "$1"
+}
+took_focus() {
+    xdotool windowfocus "$1" 2>/dev/null
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]
+}
+
 start_xvfb() {
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -94,8 +105,7 @@ add_gift() {
     local dialog
     dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Geschenkeigenschaften$' | head -n 1)
     [[ -n $dialog ]] || fail "the dialog did not appear"
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    window_ready "$dialog"
+    focus_window "$dialog"
     # The focus starts in the gift name; Tab walks the edits; Enter inserts.
     local field
     for field in "$@"; do
