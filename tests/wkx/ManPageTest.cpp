@@ -125,8 +125,8 @@ TEST(ManPage, RefusesMarksThatDoNotFit) {
     }
 }
 
-// wkx's own pages, in both languages, fit its commands, and every command's heading shows
-// each option it takes (import's --decimal was once left out by hand).
+// wkx's own pages, in both languages, fit its commands, and every command's synopsis and
+// heading show each option it takes (import's --decimal was once left out by hand).
 TEST(ManPage, WkxPagesShowEveryOptionOfEveryCommand) {
     for (const std::string path : {"desktop/man/wkx.1.scd", "desktop/man/wkx.de.1.scd"}) {
         SCOPED_TRACE(path);
@@ -135,18 +135,18 @@ TEST(ManPage, WkxPagesShowEveryOptionOfEveryCommand) {
         const TManPage page = FillManPage(source, AllCommands());
         for (const char* mark : {"\n; synopsis", "\n; command ", "\n; more ", "\n; option "})
             EXPECT_EQ(page.Text.find(mark), std::string::npos) << mark << " is left";
-        for (const TCommand* command : AllCommands()) {
-            const std::string heading = "\n*" + std::string(command->Name) + "* ";
-            const std::size_t at = page.Text.find(heading);
-            ASSERT_NE(at, std::string::npos) << command->Name;
-            const std::string line =
-                page.Text.substr(at + 1, page.Text.find('\n', at + 1) - at - 1);
-            for (const TOption& option : command->Options)
-                EXPECT_NE(line.find("[*" + std::string(option.Name) + "*"), std::string::npos)
-                    << line << " lacks " << option.Name;
-        }
-        EXPECT_NE(page.Text.find("*wkx import* [*--separator* _C_] [*--decimal* _C_]"),
-                  std::string::npos);
+        // Its synopsis and its heading, each a line of its own.
+        for (const TCommand* command : AllCommands())
+            for (const std::string& start : {"\n*wkx " + std::string(command->Name) + "* ",
+                                             "\n*" + std::string(command->Name) + "* "}) {
+                const std::size_t at = page.Text.find(start);
+                ASSERT_NE(at, std::string::npos) << start;
+                const std::string line =
+                    page.Text.substr(at + 1, page.Text.find('\n', at + 1) - at - 1);
+                for (const TOption& option : command->Options)
+                    EXPECT_NE(line.find("[*" + std::string(option.Name) + "*"), std::string::npos)
+                        << line << " lacks " << option.Name;
+            }
     }
 }
 
