@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace gift_list_file_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -497,3 +499,5 @@ TEST(GiftListFileStateTest, TheFilesASaveKeptAreToldOnce) {
     file.SaveGiftList(tree.ListView1);
     EXPECT_TRUE(file.TakeKeptFiles().empty());
 }
+
+} // namespace gift_list_file_test

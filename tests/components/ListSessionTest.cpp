@@ -19,6 +19,8 @@
 #include <tuple>
 #include <vector>
 
+namespace list_journal_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -435,3 +437,5 @@ TEST(ListSessionTest, TheSentencesForTheBoxes) {
 }
 
 } // namespace
+
+} // namespace list_journal_test

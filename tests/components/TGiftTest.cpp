@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tgift_test {
+
 namespace {
 
 const TGift kBuch{"Buch", "Anna", "Ja", "Buchladen", "Notiz", "12,50"};
@@ -152,3 +154,5 @@ TEST(TGift, ReadingAnEntryWithMissingSubItems) {
         }
     }
 }
+
+} // namespace tgift_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace list_edits_test {
+
 namespace {
 
 // An edit as values, for comparing what was read with what was written.
@@ -146,3 +148,5 @@ TEST(ListEditsTest, BytesThatAreNoEditFail) {
 }
 
 } // namespace
+
+} // namespace list_edits_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace session_journal_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -463,3 +465,5 @@ TEST(SessionJournalTest, KeepCurrentKeepsTheJournalAndStartsOneThatAppliesToNoth
 }
 
 } // namespace
+
+} // namespace session_journal_test

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace salvage_test {
+
 namespace {
 
 // A list with columns of its own widths and gifts of many lengths.
@@ -365,3 +367,5 @@ TEST(Salvage, ASalvageFailingAtAnyCallLeavesTheDamagedFileWhole) {
 }
 
 } // namespace
+
+} // namespace salvage_test
