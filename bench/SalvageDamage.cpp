@@ -9,8 +9,10 @@
 // The rescued gifts are matched, in order, against the list: one that is not the next of
 // the list's gifts in order is invented (made up, garbled or given twice).
 //
-// Usage: SalvageDamage [-v]   (-v: one line for each copy that loses an untouched gift or
-//                              invents one)
+// Usage: SalvageDamage [-v]          -v: one line for each copy that loses an untouched
+//                                     gift or invents one
+//        SalvageDamage LINE KIND     writes the copy with that line (from 1) damaged so
+//                                     (deleted, doubled or spoiled) to standard output
 #include "components/Form1Tree.h"
 #include "components/TGift.h"
 #include "core/Salvage.h"
@@ -108,6 +110,7 @@ void Print(std::string_view name, const TTally& tally) {
 
 int main(int argc, char** argv) {
     const bool verbose = argc > 1 && std::string_view(argv[1]) == "-v";
+    const std::string_view onlyLine = argc > 2 ? argv[1] : "", onlyKind = argc > 2 ? argv[2] : "";
     const std::vector<TGift> gifts = MakeGifts();
     TForm1Tree form;
     for (const TGift& gift : gifts)
@@ -171,6 +174,11 @@ int main(int argc, char** argv) {
             std::string input;
             for (const std::string& l : damaged)
                 input += l;
+            if (!onlyLine.empty()) {
+                if (onlyLine == std::to_string(line + 1) && onlyKind == kKindNames[kind])
+                    std::cout << input;
+                continue;
+            }
             const TSalvage salvage = SalvageGiftList(input);
             std::vector<TGift> rescued;
             if (salvage.Usable) {
@@ -214,6 +222,8 @@ int main(int argc, char** argv) {
             kinds[kind].Add(tally);
         }
     }
+    if (!onlyLine.empty())
+        return 0;
     TTally all;
     for (std::size_t kind = 0; kind < 3; ++kind) {
         Print(kKindNames[kind], kinds[kind]);

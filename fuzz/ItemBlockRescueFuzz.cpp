@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TForm1Tree rescued;
     const TItemBlockRescue result =
-        RescueItemBlock(block, breaks, (data[0] & 4) != 0, rescued.ListView1);
+        RescueItemBlock(block, {breaks, {}, (data[0] & 4) != 0, (data[0] & 8) != 0}, rescued.ListView1);
     if (result.EntriesRead != rescued.ListView1.ItemCount())
         std::abort();
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 using namespace ItemBlockLayout;
 
@@ -21,10 +24,16 @@ constexpr std::int16_t kHighestSubItemImage = 255;
 
 class TRescuer {
 public:
-    TRescuer(std::string_view block, std::span<const std::int64_t> breaks, std::int64_t limit,
-             bool cutShort)
+    TRescuer(std::string_view block, std::span<const std::int64_t> breaks,
+             std::span<const std::int64_t> unknown, std::int64_t limit, bool cutShort)
         : m_data(reinterpret_cast<const unsigned char*>(block.data())), m_limit(limit),
-          m_breaks(breaks), m_cutShort(cutShort) {}
+          m_breaks(breaks), m_unknown(unknown), m_cutShort(cutShort) {}
+
+    // A byte of [from, to) is one whose value is unknown.
+    bool HasUnknown(std::int64_t from, std::int64_t to) const {
+        const auto first = std::lower_bound(m_unknown.begin(), m_unknown.end(), from);
+        return first != m_unknown.end() && *first < to;
+    }
 
     // Where the run of bytes that holds offset p ends: the next break, or the limit.
     std::int64_t RunEnd(std::int64_t p) const {
@@ -57,7 +66,8 @@ public:
     // A whole record at p within its run, with plausible numbers and texts.
     TRecordExtent Good(std::int64_t p) const {
         TRecordExtent record = DecodeRecord(m_data, p, RunEnd(p));
-        record.Whole = record.Whole && NumbersPlausible(p) && TextsPlausible(p, record.End);
+        record.Whole = record.Whole && !HasUnknown(p, record.End) && NumbersPlausible(p) &&
+                       TextsPlausible(p, record.End);
         return record;
     }
 
@@ -74,6 +84,8 @@ public:
             ((m_limit - p) % kImageSize != 0 || values < subItems || (exact && values != subItems)))
             return false;
         for (std::int64_t q = p; q + kImageSize <= end; q += kImageSize) {
+            if (HasUnknown(q, q + kImageSize))
+                continue;
             const std::int16_t image = LoadLittleEndian<std::int16_t>(m_data + q);
             if (image < -1 || image > kHighestSubItemImage)
                 return false;
@@ -83,14 +95,15 @@ public:
 
     // Nothing at p says that no record begins there: the run ends, or the numbers that are
     // there fit a record's start and, where the record is whole in its run, its texts do.
+    // Numbers with an unknown byte say nothing.
     bool Consistent(std::int64_t p) const {
         const std::int64_t end = RunEnd(p);
-        if (p >= end || p + kRecordFieldsSize > end)
+        if (p >= end || p + kRecordFieldsSize > end || HasUnknown(p, p + kRecordFieldsSize))
             return true;
         if (!NumbersPlausible(p))
             return false;
         const TRecordExtent record = DecodeRecord(m_data, p, end);
-        return !record.Whole || TextsPlausible(p, record.End);
+        return !record.Whole || HasUnknown(p, record.End) || TextsPlausible(p, record.End);
     }
 
     // The next offset from p on where a whole record begins that the next one, or the
@@ -109,20 +122,32 @@ private:
     const unsigned char* m_data;
     std::int64_t m_limit;
     std::span<const std::int64_t> m_breaks;
+    std::span<const std::int64_t> m_unknown;
     bool m_cutShort;
 };
 
-} // namespace
+// The entries found in a block: where each record begins, and the image section.
+struct TScan {
+    TItemBlockRescue Result;
+    std::vector<std::int64_t> Starts;
+    std::int64_t ImagesAt = 0;
+    std::int64_t ImagesHeld = 0;
+};
 
-TItemBlockRescue RescueItemBlock(std::string_view block, std::span<const std::int64_t> breaks,
-                                 bool cutShort, TListView& list) {
-    TItemBlockRescue result;
+// Reads the records as the damage lets it. With stopAt, the reading ends at the first
+// record from that offset on, with what it found up to there.
+TScan Scan(std::string_view block, std::span<const std::int64_t> breaks,
+           std::span<const std::int64_t> unknown, bool cutShort,
+           std::int64_t stopAt = std::numeric_limits<std::int64_t>::max()) {
+    TScan scan;
+    TItemBlockRescue& result = scan.Result;
     const auto* data = reinterpret_cast<const unsigned char*>(block.data());
     const auto given = static_cast<std::int64_t>(block.size());
-    const bool headerWhole = breaks.empty() || breaks.front() >= kHeaderSize;
-    if (given < kHeaderSize && headerWhole) {
+    const bool headerBroken = !breaks.empty() && breaks.front() < kHeaderSize;
+    const bool headerWhole = !headerBroken && (unknown.empty() || unknown.front() >= kHeaderSize);
+    if (given < kHeaderSize && !headerBroken) {
         result.HeaderCut = true;
-        return result;
+        return scan;
     }
     // A damaged header says nothing: the bytes given bound the block, the entries are
     // counted as found.
@@ -132,18 +157,22 @@ TItemBlockRescue RescueItemBlock(std::string_view block, std::span<const std::in
     result.Count = headerWhole ? LoadInt32(data + 4) : 0;
     const std::int32_t expected =
         headerWhole ? std::max(result.Count, 0) : std::numeric_limits<std::int32_t>::max();
-    const TRescuer rescuer(block, breaks, limit, cutShort);
+    const TRescuer rescuer(block, breaks, unknown, limit, cutShort);
     const bool lostInside = !cutShort && breaks.empty() && size > given;
 
-    std::vector<std::int64_t> starts;
+    std::vector<std::int64_t>& starts = scan.Starts;
     std::int64_t subItemTotal = 0;
     std::int64_t p = kHeaderSize;
     bool imagesReached = false;
     if (!headerWhole) {
-        p = rescuer.Resynchronise(breaks.front(), 0);
+        p = rescuer.Resynchronise(headerBroken ? breaks.front() : kHeaderSize, 0);
         result.Gaps.push_back({0, p});
     }
     while (p >= 0 && static_cast<std::int32_t>(starts.size()) < expected && p < limit) {
+        if (p >= stopAt) {
+            result.EntriesRead = static_cast<int>(starts.size());
+            return scan;
+        }
         const TRecordExtent record = rescuer.Good(p);
         const bool last = static_cast<std::int32_t>(starts.size()) + 1 == expected;
         const std::int64_t subItems = subItemTotal + record.SubItemCount;
@@ -193,11 +222,109 @@ TItemBlockRescue RescueItemBlock(std::string_view block, std::span<const std::in
         }
     }
 
-    TEntryDecoder entries(data, std::max<std::int64_t>(p, 0), imagesHeld);
-    list.ReserveItems(result.EntriesRead);
-    for (const std::int64_t start : starts) {
+    scan.ImagesAt = std::max<std::int64_t>(p, 0);
+    scan.ImagesHeld = imagesHeld;
+    return scan;
+}
+
+// The file writes the block's digits 32 bytes a line.
+constexpr std::int64_t kLineBytes = 32;
+// How far around the first damage found a lost line is looked for, and how many places of
+// a doubled line are tried: bounds that keep a large block's rescue near one reading.
+constexpr std::int64_t kLostLineWindow = 64 * kLineBytes;
+constexpr int kMostDoubledTrials = 8;
+
+// A line doubled whole: the block has one line more than its Size says. Each place where
+// a line is followed by a copy of itself (the first of a run of such) is tried without the
+// copy; the first that gives a block that reads whole is taken.
+std::optional<std::pair<std::string, TScan>> WithoutDoubledLine(std::string_view block) {
+    const auto line = [&](std::int64_t from) {
+        return block.substr(static_cast<std::size_t>(from), kLineBytes);
+    };
+    int trials = 0;
+    for (std::int64_t at = kLineBytes; at + kLineBytes <= static_cast<std::int64_t>(block.size()) &&
+                                       trials < kMostDoubledTrials;
+         at += kLineBytes) {
+        if (line(at) != line(at - kLineBytes) ||
+            (at >= 2 * kLineBytes && line(at - kLineBytes) == line(at - 2 * kLineBytes)))
+            continue;
+        ++trials;
+        std::string repaired(block);
+        repaired.erase(static_cast<std::size_t>(at), kLineBytes);
+        TScan scan = Scan(repaired, {}, {}, false);
+        const TItemBlockRescue& read = scan.Result;
+        if (!read.HeaderCut && read.Gaps.empty() && read.EntriesRead == read.Count &&
+            read.ImagesMissing == 0) {
+            scan.Result.LineDoubledAt = at;
+            return std::pair{std::move(repaired), std::move(scan)};
+        }
+    }
+    return std::nullopt;
+}
+
+// A line lost whole: the block has one line less than its Size says. The bytes before the
+// lost line are in place, so its bytes went missing at a multiple of 32. The reading
+// without a break is wrong somewhere, and may have taken a record made of the bytes on
+// both sides; so each such place near where that reading first failed is tried as a
+// break, up to a little past that place. The one taken reads the most entries, and of
+// those the most before its first gap.
+std::optional<TScan> WithLostLine(std::string_view block, std::span<const std::int64_t> unknown,
+                                  const TScan& plain) {
+    const std::int64_t failed =
+        plain.Result.Gaps.empty() ? plain.ImagesAt : plain.Result.Gaps.front().From;
+    const std::int64_t horizon = failed + 2 * kLostLineWindow;
+    std::pair<int, std::int64_t> best{-1, -1};
+    std::int64_t bestAt = -1;
+    const std::int64_t from =
+        std::max(kLineBytes, (failed - kLostLineWindow) / kLineBytes * kLineBytes);
+    const std::int64_t to =
+        std::min(static_cast<std::int64_t>(block.size()), failed + kLostLineWindow);
+    for (std::int64_t at = from; at <= to; at += kLineBytes) {
+        const std::int64_t breaks[] = {at};
+        const TItemBlockRescue read = Scan(block, breaks, unknown, false, horizon).Result;
+        const std::pair<int, std::int64_t> score{
+            read.EntriesRead, read.Gaps.empty() ? horizon : read.Gaps.front().From};
+        if (score > best) {
+            best = score;
+            bestAt = at;
+        }
+    }
+    if (bestAt < 0)
+        return std::nullopt;
+    const std::int64_t breaks[] = {bestAt};
+    TScan scan = Scan(block, breaks, unknown, false);
+    scan.Result.LineLostAt = bestAt;
+    return scan;
+}
+
+} // namespace
+
+TItemBlockRescue RescueItemBlock(std::string_view block, const TItemBlockDamage& damage,
+                                 TListView& list) {
+    TScan scan = Scan(block, damage.Breaks, damage.Unknown, damage.CutShort);
+    std::string repaired;
+    const auto given = static_cast<std::int64_t>(block.size());
+    if (damage.WholeLines && damage.Breaks.empty() && !damage.CutShort && given >= kHeaderSize &&
+        (damage.Unknown.empty() || damage.Unknown.front() >= kHeaderSize)) {
+        const std::int64_t size = LoadInt32(reinterpret_cast<const unsigned char*>(block.data()));
+        if (given == size + kLineBytes && damage.Unknown.empty()) {
+            if (auto found = WithoutDoubledLine(block)) {
+                repaired = std::move(found->first);
+                scan = std::move(found->second);
+                block = repaired;
+            }
+        } else if (given + kLineBytes == size) {
+            if (auto found = WithLostLine(block, damage.Unknown, scan))
+                scan = std::move(*found);
+        }
+    }
+
+    const auto* data = reinterpret_cast<const unsigned char*>(block.data());
+    TEntryDecoder entries(data, scan.ImagesAt, scan.ImagesHeld);
+    list.ReserveItems(scan.Result.EntriesRead);
+    for (const std::int64_t start : scan.Starts) {
         entries.SetOffset(start);
         list.AppendItem(entries.Next());
     }
-    return result;
+    return scan.Result;
 }

@@ -13,6 +13,7 @@
 #include "persist/stream/TMemoryStream.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 
@@ -20,7 +21,14 @@ namespace {
 constexpr std::string_view kItemBlockName = "Items.Data";
 constexpr std::string_view kColumnsName = "Columns";
 
-constexpr std::string_view kTextLost = "Rest des Textes nicht lesbar: %s";
+constexpr std::string_view kTextLost = "Text nicht lesbar: %s";
+constexpr std::string_view kBlockEmpty = "Leerer Eintragsblock \xFC"
+                                         "bergangen";
+constexpr std::string_view kLineDoubled = "Zeile doppelt, die zweite ist \xFC"
+                                          "bergangen";
+constexpr std::string_view kLineLost = "Eine Zeile der Eintr\xE4ge fehlt vor dieser";
+constexpr std::string_view kDigitsDamaged = "Ziffern besch\xE4"
+                                            "digt, ihre Bytes sind unbekannt";
 constexpr std::string_view kPropertyLost = "Eigenschaft %s verworfen: %s";
 constexpr std::string_view kPropertiesLost = "Eigenschaften verworfen: %s";
 constexpr std::string_view kPropertyCut =
@@ -151,6 +159,97 @@ std::string_view BlockOfRecord(const TPropertyRecord& record) {
     return record.Bytes.substr(1 + nameLength + 1 + 4);
 }
 
+// One part of the text read on its own: a property from its line up to the next one, or a
+// run of lines of digits that follow no "Items.Data = {" (an item block whose first line
+// was lost or damaged).
+struct TPart {
+    std::size_t Begin = 0, End = 0;
+    int FirstLine = 0;
+    bool Headless = false;
+};
+
+// A line of the text without its line end.
+std::string_view LineText(std::string_view text, std::size_t begin, std::size_t& next) {
+    std::size_t end = text.find('\n', begin);
+    next = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(begin, (end == std::string_view::npos ? text.size() : end) - begin);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.remove_suffix(1);
+    return line;
+}
+
+bool IsNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// "  Name = ..." or "  Name.Path = ...", as the file writes the list's own properties.
+bool IsPropertyLine(std::string_view line) {
+    if (line.size() < 4 || !line.starts_with("  ") || !IsNameStart(line[2]))
+        return false;
+    std::size_t at = 3;
+    while (at < line.size() && (IsNameStart(line[at]) || (line[at] >= '0' && line[at] <= '9') ||
+                                line[at] == '.'))
+        ++at;
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    return at < line.size() && line[at] == '=';
+}
+
+// A component record inside the list's: the rest of the text is children.
+bool IsChildLine(std::string_view line) {
+    return line.starts_with("  object ") || line.starts_with("  inherited ") ||
+           line.starts_with("  inline ");
+}
+
+// A line of the item block's digits, even with some of them damaged.
+bool IsDigitLine(std::string_view line) {
+    if (!line.starts_with("    ") || line.size() < 8 || line[4] == ' ' ||
+        line.find_first_of("='") != std::string_view::npos)
+        return false;
+    const std::string_view content = line.substr(4);
+    const auto digits = std::ranges::count_if(content, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') ||
+               c == '}';
+    });
+    return 4 * digits >= 3 * static_cast<std::ptrdiff_t>(content.size());
+}
+
+// A parser failure names a line of the text it read; the salvage names the line of the file.
+std::string WithoutLine(std::string message) {
+    const std::size_t at = message.rfind(" in Zeile ");
+    if (at != std::string::npos)
+        message.resize(at);
+    return message;
+}
+
+int LineInMessage(const std::string& message) {
+    const std::size_t at = message.rfind(" in Zeile ");
+    int line = 0;
+    if (at != std::string::npos)
+        std::from_chars(message.data() + at + 10, message.data() + message.size(), line);
+    return line;
+}
+
+constexpr std::string_view kObjectLine = "object ListView1: TListView\r\n";
+constexpr std::string_view kBlockLine = "  Items.Data = {\r\n";
+constexpr std::string_view kEndLine = "end\r\n";
+
+// One property record, kept apart from the stream of its part.
+struct TTakenProperty {
+    std::string Name;
+    TValueType Kind;
+    std::string Bytes;
+};
+
+// The item block that the entries are read from, and what is known of its damage.
+struct TBlockFound {
+    std::string Bytes;
+    std::optional<TItemBlockText> Text; // read from the text's lines (else whole in the stream)
+    bool CutShort = false;
+    bool WholeLines = false;
+    int FirstLine = 0;
+};
+
 class TSalvager {
 public:
     explicit TSalvager(std::string_view text) : m_text(text) {}
@@ -159,18 +258,164 @@ public:
 
 private:
     void Loss(int line, std::string text) { m_result.Losses.push_back({line, std::move(text)}); }
-    void TakeProperties(const TRecordWalk& walk, std::size_t count);
-    void TakeEntries(const TRecordWalk& walk);
-    TItemBlockText BlockText(int ordinal) const { return FindItemBlockText(m_text, ordinal); }
+    std::vector<TPart> SplitParts();
+    void ReadHead(std::size_t end);
+    void ReadPart(const TPart& part);
+    void TakeProperties();
+    void TakeEntries();
     void ReportEntries(const TItemBlockRescue& read, const TItemBlockText& text);
 
     std::string_view m_text;
     TSalvage m_result;
     std::unique_ptr<TForm1Tree> m_form = std::make_unique<TForm1Tree>();
-    // Where the parser stopped; none when it read the whole text.
-    std::optional<std::size_t> m_faultAt;
+    std::string m_header; // the record's header bytes, as the list writes them
+    std::vector<TTakenProperty> m_properties;
+    std::optional<TBlockFound> m_block;
+    bool m_headRead = false;
+    bool m_endSeen = false;
+    bool m_children = false;
+    bool m_textFault = false;   // a part of the text did not read
     bool m_entriesLost = false; // entries the text names were not read
+    int m_columnsCutAt = -1;    // the line where a Columns value broke off
 };
+
+std::vector<TPart> TSalvager::SplitParts() {
+    std::vector<TPart> parts;
+    std::optional<TPart> open;
+    const auto close = [&](std::size_t at) {
+        if (open) {
+            open->End = at;
+            parts.push_back(*open);
+            open.reset();
+        }
+    };
+    std::size_t headEnd = m_text.size();
+    bool afterDigits = false; // the line before was one of digits or opened a block
+    int number = 1;
+    for (std::size_t at = 0, next = 0; at < m_text.size(); at = next, ++number) {
+        const std::string_view line = LineText(m_text, at, next);
+        const bool property = IsPropertyLine(line);
+        const bool digits = IsDigitLine(line);
+        if (property || line == "end" || IsChildLine(line) || (digits && !afterDigits)) {
+            headEnd = std::min(headEnd, at);
+            close(at);
+        }
+        if (IsChildLine(line)) {
+            m_children = true;
+            break;
+        }
+        if (line == "end")
+            m_endSeen = true;
+        else if (property || (digits && !afterDigits && !open))
+            open = TPart{at, 0, number, !property};
+        afterDigits = digits || (property && line.ends_with('{'));
+    }
+    close(m_text.size());
+    ReadHead(headEnd);
+    return parts;
+}
+
+// The object line before the properties.
+void TSalvager::ReadHead(std::size_t end) {
+    const std::string head = std::string(m_text.substr(0, end)) + std::string(kEndLine);
+    TMemoryStream input, stream;
+    try {
+        ConvertTextToStream(Fill(input, head), stream);
+        m_headRead = true;
+    } catch (const Exception& e) {
+        const int line = LineInMessage(e.Message());
+        Loss(line > 0 ? line : 1, FormatMessage(kTextLost, WithoutLine(e.Message())));
+    }
+}
+
+void TSalvager::ReadPart(const TPart& part) {
+    const int shift = part.FirstLine - (part.Headless ? 3 : 2); // piece line to text line
+    std::string piece(kObjectLine);
+    if (part.Headless)
+        piece += kBlockLine;
+    piece += m_text.substr(part.Begin, part.End - part.Begin);
+    // The text goes on after the part: it ends as a record does. Else the text ends in it.
+    const bool followed = part.End < m_text.size();
+    const std::size_t pieceSize = piece.size();
+    if (followed)
+        piece += kEndLine;
+    const auto textLine = [&](int pieceLine) {
+        return std::clamp(pieceLine + shift, part.FirstLine, std::max(part.FirstLine, LineAt(m_text, m_text.size())));
+    };
+
+    TMemoryStream input, stream;
+    std::optional<std::size_t> faultAt;
+    std::string fault;
+    int faultLine = 0;
+    try {
+        ConvertTextToStream(Fill(input, piece), stream);
+    } catch (const Exception& e) {
+        // A syntax failure names its line; a number token that does not convert is the
+        // token at which the input stands.
+        faultAt = static_cast<std::size_t>(input.Position());
+        const int line = LineInMessage(e.Message());
+        faultLine = textLine(line > 0 ? line : LineAt(piece, *faultAt));
+        fault = WithoutLine(e.Message());
+    }
+    stream.SetPosition(0);
+    const TRecordWalk walk = WalkRecord(stream);
+    if (faultAt) {
+        m_textFault = true;
+        const bool inBlock = walk.CutProperty && SameTextAscii(*walk.CutProperty, kItemBlockName);
+        if (!inBlock)
+            Loss(faultLine, FormatMessage(kTextLost, fault));
+        if (walk.CutProperty && SameTextAscii(*walk.CutProperty, kColumnsName))
+            m_columnsCutAt = faultLine;
+    }
+
+    // A text that stops in the middle of a value (a number cut to fewer digits) leaves the
+    // last record whole in the stream but not in the file.
+    std::size_t count = walk.Properties.size();
+    const bool stopsInValue = !followed && faultAt && *faultAt > 0 &&
+                              (*faultAt >= pieceSize || piece[*faultAt] == '\0') &&
+                              static_cast<unsigned char>(piece[*faultAt - 1]) > ' ';
+    if (stopsInValue && walk.EndsAfterRecord && count > 0 &&
+        !IsClosedValue(walk.Properties[count - 1].Kind)) {
+        --count;
+        Loss(textLine(LineAt(piece, *faultAt)),
+             FormatMessage(kPropertyCut, walk.Properties[count].Name));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const TPropertyRecord& property = walk.Properties[i];
+        if (!SameTextAscii(property.Name, kItemBlockName) || property.Kind != TValueType::Binary) {
+            m_properties.push_back({property.Name, property.Kind, std::string(property.Bytes)});
+            continue;
+        }
+        // An item block whole in the stream: its lines only say where its bytes stand.
+        TBlockFound block{std::string(BlockOfRecord(property)),
+                          FindItemBlockText(std::string_view(piece).substr(0, pieceSize), 0),
+                          false, true, part.FirstLine};
+        for (auto& [offset, line] : block.Text->Lines)
+            line += shift;
+        m_block = std::move(block);
+    }
+
+    // The item block where the parser stopped in it: read line by line.
+    const bool cutInBlock = walk.CutProperty && walk.CutAfterName &&
+                            SameTextAscii(*walk.CutProperty, kItemBlockName) && faultAt &&
+                            *faultAt < piece.size() && piece[*faultAt] == '{';
+    if (!cutInBlock)
+        return;
+    TItemBlockText text = FindItemBlockText(std::string_view(piece).substr(0, pieceSize), 0);
+    for (auto& [offset, line] : text.Lines)
+        line += shift;
+    for (auto& [offset, line] : text.Gaps)
+        line += shift;
+    if (text.Bytes.empty() && m_block) {
+        Loss(part.FirstLine, std::string(kBlockEmpty));
+        return;
+    }
+    if (text.Bytes.empty())
+        Loss(part.FirstLine, std::string(kBlockHeaderCut));
+    const bool cutShort = !text.Closed;
+    const bool wholeLines = text.Closed && text.Gaps.empty();
+    m_block = TBlockFound{text.Bytes, std::move(text), cutShort, wholeLines, part.FirstLine};
+}
 
 TSalvage TSalvager::Run() {
     try {
@@ -184,128 +429,111 @@ TSalvage TSalvager::Run() {
         m_form = std::make_unique<TForm1Tree>();
     }
 
-    // The stream that the parser wrote before its first fault.
-    TMemoryStream input, stream;
-    try {
-        ConvertTextToStream(Fill(input, m_text), stream);
-    } catch (const Exception& e) {
-        // A syntax failure names its line; a number token that does not convert is the
-        // token at which the input stands.
-        m_faultAt = static_cast<std::size_t>(input.Position());
-        const bool namesLine = dynamic_cast<const EParserError*>(&e) != nullptr;
-        Loss(namesLine ? 0 : LineAt(m_text, *m_faultAt), FormatMessage(kTextLost, e.Message()));
+    // The header as the list writes it: the designed list's record, up to its properties.
+    {
+        TMemoryStream input, stream;
+        const std::string empty = std::string(kObjectLine) + std::string(kEndLine);
+        ConvertTextToStream(Fill(input, empty), stream);
+        stream.SetPosition(0);
+        m_header = std::string(WalkRecord(stream).HeaderBytes);
     }
-    stream.SetPosition(0);
-    const TRecordWalk walk = WalkRecord(stream);
-    if (!walk.Header)
+    const std::vector<TPart> parts = SplitParts();
+    for (const TPart& part : parts)
+        ReadPart(part);
+    if (!m_headRead && parts.empty())
         return m_result;
 
-    // A text that stops in the middle of a value (a number cut to fewer digits) leaves the
-    // last record whole in the stream but not in the file.
-    std::size_t count = walk.Properties.size();
-    const bool stopsInValue = m_faultAt && *m_faultAt > 0 &&
-                              (*m_faultAt >= m_text.size() || m_text[*m_faultAt] == '\0') &&
-                              static_cast<unsigned char>(m_text[*m_faultAt - 1]) > ' ';
-    if (stopsInValue && walk.EndsAfterRecord && count > 0 &&
-        !IsClosedValue(walk.Properties[count - 1].Kind)) {
-        --count;
-        Loss(LineAt(m_text, *m_faultAt), FormatMessage(kPropertyCut, walk.Properties[count].Name));
-    }
-    TakeProperties(walk, count);
-    TakeEntries(walk);
-    if (walk.CutProperty && SameTextAscii(*walk.CutProperty, kColumnsName))
-        Loss(m_faultAt ? LineAt(m_text, *m_faultAt) : 0, std::string(kColumnsCut));
-    if (walk.HasChildren)
+    TakeProperties();
+    TakeEntries();
+    const bool columnsTaken = std::ranges::any_of(m_properties, [](const TTakenProperty& p) {
+        return SameTextAscii(p.Name, kColumnsName);
+    });
+    if (m_columnsCutAt >= 0 && !columnsTaken)
+        Loss(m_columnsCutAt, std::string(kColumnsCut));
+    if (!m_endSeen && !m_children)
+        m_textFault = true;
+    if (m_children)
         Loss(0, std::string(kChildrenLost));
 
     // Worth a file: rescued gifts, or a record read to its end that had none to lose.
     m_result.Gifts = m_form->ListView1.ItemCount();
-    m_result.Usable = m_result.Gifts > 0 || (walk.PropertiesEnded && !m_entriesLost);
+    m_result.Usable =
+        m_result.Gifts > 0 || (m_headRead && !m_textFault && !m_entriesLost && !parts.empty());
     if (m_result.Usable)
         m_result.Output = SavedText(*m_form);
     return m_result;
 }
 
 // Each property is tried on the designed list by itself; those it takes are applied
-// together, as one record.
-void TSalvager::TakeProperties(const TRecordWalk& walk, std::size_t count) {
+// together, as one record. A property that the list refuses is left out.
+void TSalvager::TakeProperties() {
     std::string taken;
-    for (std::size_t i = 0; i < count; ++i) {
-        const TPropertyRecord& property = walk.Properties[i];
-        if (SameTextAscii(property.Name, kItemBlockName) && property.Kind == TValueType::Binary)
-            continue; // the entries are read on their own
+    std::vector<TTakenProperty> kept;
+    for (TTakenProperty& property : m_properties) {
         try {
             TForm1Tree trial;
-            ApplyRecord(walk.HeaderBytes, property.Bytes, trial.ListView1);
+            ApplyRecord(m_header, property.Bytes, trial.ListView1);
             taken += property.Bytes;
+            kept.push_back(std::move(property));
         } catch (const Exception& e) {
             Loss(0, FormatMessage(kPropertyLost, property.Name, e.Message()));
         }
     }
+    m_properties = std::move(kept);
     try {
-        ApplyRecord(walk.HeaderBytes, taken, m_form->ListView1);
+        ApplyRecord(m_header, taken, m_form->ListView1);
     } catch (const Exception& e) {
         // Each applied alone, but not all together: the designed list stays.
         m_form = std::make_unique<TForm1Tree>();
+        m_properties.clear();
         Loss(0, FormatMessage(kPropertiesLost, e.Message()));
     }
 }
 
-// The entries of the last item block: whole in the stream, or cut in the text.
-void TSalvager::TakeEntries(const TRecordWalk& walk) {
-    int blocks = 0;
-    const TPropertyRecord* last = nullptr;
-    for (const TPropertyRecord& property : walk.Properties)
-        if (SameTextAscii(property.Name, kItemBlockName) && property.Kind == TValueType::Binary) {
-            last = &property;
-            ++blocks;
-        }
-    std::optional<TItemBlockText> text;
-    std::string_view block;
-    const bool cutInText = walk.CutProperty && walk.CutAfterName &&
-                           SameTextAscii(*walk.CutProperty, kItemBlockName) && m_faultAt &&
-                           *m_faultAt < m_text.size() && m_text[*m_faultAt] == '{';
-    if (cutInText) {
-        text = BlockText(blocks);
-        if (!text->Found || text->Whole) {
-            m_entriesLost = true; // not the block the parser stopped in
-            return;
-        }
-        block = text->Bytes;
-    } else if (last) {
-        block = BlockOfRecord(*last);
-    } else {
+// The entries of the last item block the text holds.
+void TSalvager::TakeEntries() {
+    if (!m_block)
         return;
-    }
-
+    const TBlockFound& block = *m_block;
+    const TItemBlockText& text = *block.Text;
     std::vector<std::int64_t> breaks;
-    if (text)
-        for (const auto& [offset, line] : text->Gaps)
-            breaks.push_back(offset);
-    // Bytes cut short: the text ends in the block.
-    const TItemBlockRescue read =
-        RescueItemBlock(block, breaks, cutInText && !text->Closed, m_form->ListView1);
+    for (const auto& [offset, line] : text.Gaps)
+        breaks.push_back(offset);
+    const TItemBlockDamage damage{breaks, text.Unknown, block.CutShort, block.WholeLines};
+    const TItemBlockRescue read = RescueItemBlock(block.Bytes, damage, m_form->ListView1);
     m_entriesLost = read.HeaderCut || !read.Gaps.empty();
+    if (read.LineDoubledAt >= 0)
+        Loss(text.LineOf(read.LineDoubledAt), std::string(kLineDoubled));
+    if (read.LineLostAt >= 0 && read.Gaps.empty())
+        Loss(text.LineOf(read.LineLostAt), std::string(kLineLost));
+    if (!text.Unknown.empty() && read.Gaps.empty())
+        Loss(text.LineOf(text.Unknown.front()), std::string(kDigitsDamaged));
     if (!m_entriesLost && read.ImagesMissing == 0)
         return;
-    if (!text)
-        text = BlockText(blocks - 1);
-    ReportEntries(read, *text);
+    ReportEntries(read, text);
 }
 
-// Each gap by its line, and what was lost in all.
+// Each gap by its damaged line, and what was lost in all.
 void TSalvager::ReportEntries(const TItemBlockRescue& read, const TItemBlockText& text) {
-    const auto lineOf = [&](std::int64_t offset) { return text.Found ? text.LineOf(offset) : 0; };
+    const auto lineOf = [&](std::int64_t offset) { return text.LineOf(offset); };
     if (read.HeaderCut)
         Loss(lineOf(0), std::string(kBlockHeaderCut));
     for (const TRescueGap& gap : read.Gaps) {
-        // A gap at a damaged line is named by that line.
+        // A gap is named by the damaged line in it: a line lost, a line's damaged digits.
         int line = lineOf(gap.From);
+        const auto within = [&](std::int64_t offset) {
+            return offset >= gap.From && (gap.To < 0 || offset <= gap.To);
+        };
+        if (read.LineLostAt >= 0 && within(read.LineLostAt))
+            line = lineOf(read.LineLostAt);
         for (const auto& [offset, damaged] : text.Gaps)
-            if (offset >= gap.From && (gap.To < 0 || offset <= gap.To)) {
+            if (within(offset)) {
                 line = damaged;
                 break;
             }
+        const auto unknown = std::ranges::find_if(text.Unknown, within);
+        if (unknown != text.Unknown.end())
+            line = lineOf(*unknown);
         const int lost = read.Count - read.EntriesRead;
         if (gap.To >= 0)
             Loss(line, FormatMessage(kEntriesSkipped, lineOf(gap.To)));
