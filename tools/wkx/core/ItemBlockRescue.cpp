@@ -132,6 +132,7 @@ struct TScan {
     std::vector<std::int64_t> Starts;
     std::int64_t ImagesAt = 0;
     std::int64_t ImagesHeld = 0;
+    std::int64_t SubItems = 0; // of the entries taken
 };
 
 // Reads the records as the damage lets it. With stopAt, the reading ends at the first
@@ -168,13 +169,18 @@ TScan Scan(std::string_view block, std::span<const std::int64_t> breaks,
         p = rescuer.Resynchronise(headerBroken ? breaks.front() : kHeaderSize, 0);
         result.Gaps.push_back({0, p});
     }
-    while (p >= 0 && static_cast<std::int32_t>(starts.size()) < expected && p < limit) {
+    // Each gap loses one entry at least: the entries taken and lost never pass Count, so
+    // that no record is taken from bytes that hold none.
+    const auto accounted = [&] {
+        return static_cast<std::int64_t>(starts.size() + result.Gaps.size());
+    };
+    while (p >= 0 && accounted() < expected && p < limit) {
         if (p >= stopAt) {
             result.EntriesRead = static_cast<int>(starts.size());
             return scan;
         }
         const TRecordExtent record = rescuer.Good(p);
-        const bool last = static_cast<std::int32_t>(starts.size()) + 1 == expected;
+        const bool last = accounted() + 1 == expected;
         const std::int64_t subItems = subItemTotal + record.SubItemCount;
         // The last record ends where the image section begins, which holds exactly one value
         // per sub-item when nothing was lost. Bytes missing inside a block that was read
@@ -203,7 +209,7 @@ TScan Scan(std::string_view block, std::span<const std::int64_t> breaks,
         result.Gaps.push_back({p, next});
         p = next;
     }
-    if (p >= 0 && !imagesReached && static_cast<std::int32_t>(starts.size()) < expected &&
+    if (p >= 0 && !imagesReached && accounted() < expected &&
         headerWhole)
         result.Gaps.push_back({p, -1}); // the bytes end before the entries do
     result.EntriesRead = static_cast<int>(starts.size());
@@ -222,6 +228,7 @@ TScan Scan(std::string_view block, std::span<const std::int64_t> breaks,
         }
     }
 
+    scan.SubItems = subItemTotal;
     scan.ImagesAt = std::max<std::int64_t>(p, 0);
     scan.ImagesHeld = imagesHeld;
     return scan;
@@ -232,6 +239,7 @@ constexpr std::int64_t kLineBytes = 32;
 // How far around the first damage found a lost line is looked for, and how many places of
 // a doubled line are tried: bounds that keep a large block's rescue near one reading.
 constexpr std::int64_t kLostLineWindow = 64 * kLineBytes;
+constexpr std::int64_t kSmallBlock = 64 * 1024;
 constexpr int kMostDoubledTrials = 8;
 
 // A line doubled whole: the block has one line more than its Size says. Each place where
@@ -270,18 +278,30 @@ std::optional<std::pair<std::string, TScan>> WithoutDoubledLine(std::string_view
 // those the most before its first gap.
 std::optional<TScan> WithLostLine(std::string_view block, std::span<const std::int64_t> unknown,
                                   const TScan& plain) {
+    const auto given = static_cast<std::int64_t>(block.size());
+    const std::int64_t size = given + kLineBytes;
+    // A small block is tried at every line; a large one around where the plain reading
+    // failed, up to a little past it.
+    const bool small = given <= kSmallBlock;
     const std::int64_t failed =
         plain.Result.Gaps.empty() ? plain.ImagesAt : plain.Result.Gaps.front().From;
-    const std::int64_t horizon = failed + 2 * kLostLineWindow;
+    const std::int64_t horizon =
+        small ? std::numeric_limits<std::int64_t>::max() : failed + 2 * kLostLineWindow;
+    const std::int64_t from =
+        small ? kLineBytes
+              : std::max(kLineBytes, (failed - kLostLineWindow) / kLineBytes * kLineBytes);
+    const std::int64_t to = small ? given : std::min(given, failed + kLostLineWindow);
     std::pair<int, std::int64_t> best{-1, -1};
     std::int64_t bestAt = -1;
-    const std::int64_t from =
-        std::max(kLineBytes, (failed - kLostLineWindow) / kLineBytes * kLineBytes);
-    const std::int64_t to =
-        std::min(static_cast<std::int64_t>(block.size()), failed + kLostLineWindow);
     for (std::int64_t at = from; at <= to; at += kLineBytes) {
         const std::int64_t breaks[] = {at};
-        const TItemBlockRescue read = Scan(block, breaks, unknown, false, horizon).Result;
+        const TScan scan = Scan(block, breaks, unknown, false, horizon);
+        const TItemBlockRescue& read = scan.Result;
+        // Every entry read and the line lost after them, in the image section: that section
+        // then lacks exactly the line's bytes.
+        if (read.Gaps.empty() && read.EntriesRead == read.Count && at >= scan.ImagesAt &&
+            size != scan.ImagesAt + kImageSize * scan.SubItems)
+            continue;
         const std::pair<int, std::int64_t> score{
             read.EntriesRead, read.Gaps.empty() ? horizon : read.Gaps.front().From};
         if (score > best) {

@@ -2,6 +2,7 @@
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
+#include "base/LittleEndian.h"
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "core/ItemBlockRescue.h"
@@ -417,17 +418,49 @@ void TSalvager::ReadPart(const TPart& part) {
     m_block = TBlockFound{text.Bytes, std::move(text), cutShort, wholeLines, part.FirstLine};
 }
 
+// The text loads, and it is all that the file holds: nothing after the record that reads
+// as more of it (a property or digits after an "end" doubled), and each item block as long
+// as its Size says (the list's reader takes a block with a line doubled in it).
+bool IsWhole(std::string_view text) {
+    TMemoryStream input, stream;
+    try {
+        ConvertTextToStream(Fill(input, text), stream);
+    } catch (const Exception&) {
+        return false;
+    }
+    for (std::size_t at = static_cast<std::size_t>(input.Position()), next = 0; at < text.size();
+         at = next) {
+        const std::string_view line = LineText(text, at, next);
+        if (IsPropertyLine(line) || IsDigitLine(line))
+            return false;
+    }
+    stream.SetPosition(0);
+    const TRecordWalk walk = WalkRecord(stream);
+    return std::ranges::none_of(walk.Properties, [](const TPropertyRecord& property) {
+        if (!SameTextAscii(property.Name, kItemBlockName) || property.Kind != TValueType::Binary)
+            return false;
+        const std::string_view block = BlockOfRecord(property);
+        return block.size() >= 4 &&
+               LoadLittleEndian<std::int32_t>(reinterpret_cast<const unsigned char*>(
+                   block.data())) != static_cast<std::int64_t>(block.size());
+    });
+}
+
 TSalvage TSalvager::Run() {
+    bool loaded = false;
     try {
         TMemoryStream input;
         LoadRecordFromText(Fill(input, m_text), m_form->ListView1);
+        loaded = true;
+    } catch (const Exception&) {
+    }
+    if (loaded && IsWhole(m_text)) {
         m_result.Usable = true;
         m_result.Gifts = m_form->ListView1.ItemCount();
         m_result.Output = SavedText(*m_form);
         return m_result;
-    } catch (const Exception&) {
-        m_form = std::make_unique<TForm1Tree>();
     }
+    m_form = std::make_unique<TForm1Tree>();
 
     // The header as the list writes it: the designed list's record, up to its properties.
     {
