@@ -183,9 +183,11 @@ TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
             if (lost) {
                 damaged.erase(lineStarts[i], lineStarts[i + 1] - lineStarts[i]);
             } else {
+                // A digit changed in place: only its byte is unknown.
                 const std::size_t pair = std::min<std::size_t>(5, to - from - 1);
                 damaged[lineStarts[i] + 4 + 2 * pair + 1] = 'G';
                 from += pair;
+                to = from + 1;
             }
             const TSalvage salvage = SalvageGiftList(damaged);
 
@@ -264,7 +266,6 @@ TEST(Salvage, TheCommandReportsKeepsTheDamagedFileAndWritesNothingWhenNothingIsR
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err,
               "wkx: 1 Geschenke gerettet\n"
-              "wkx: Rest des Textes nicht lesbar: Ung\xC3\xBCltiger Bin\xC3\xA4rwert in Zeile 33\n"
               "wkx: Zeile 32: Geschenk 2 unvollst\xC3\xA4ndig oder besch\xC3\xA4"
               "digt, verloren "
               "sind 1 von 2 Geschenken\n"

@@ -13,11 +13,12 @@ using namespace ItemBlockLayout;
 
 namespace {
 
-// What an entry's numbers can be: an image index of the list's image list (or one of the
+// What an entry's numbers can be: an image index of an image list of at most 256 images (the
+// program's list has none, and its entries hold 0), or one of the
 // two codes below 0), state and overlay indexes of the small state images, and a count of
 // sub-items that a list with six columns does not come near.
 constexpr std::int32_t kLowestImageIndex = -2;
-constexpr std::int32_t kHighestImageIndex = 0xFFFF;
+constexpr std::int32_t kHighestImageIndex = 255;
 constexpr std::int32_t kHighestStateIndex = 15;
 constexpr std::int32_t kMostSubItems = 64;
 constexpr std::int16_t kHighestSubItemImage = 255;
@@ -94,14 +95,27 @@ public:
     }
 
     // Nothing at p says that no record begins there: the run ends, or the numbers that are
-    // there fit a record's start and, where the record is whole in its run, its texts do.
-    // Numbers with an unknown byte say nothing.
+    // there (as far as the run goes) fit a record's start and, where the record is whole in
+    // its run, its texts do. Numbers with an unknown byte say nothing.
     bool Consistent(std::int64_t p) const {
         const std::int64_t end = RunEnd(p);
-        if (p >= end || p + kRecordFieldsSize > end || HasUnknown(p, p + kRecordFieldsSize))
+        // Where bytes are missing, what follows is not what began there.
+        if (p >= end || std::binary_search(m_breaks.begin(), m_breaks.end(), p))
             return true;
-        if (!NumbersPlausible(p))
-            return false;
+        // Each of the four numbers that lies whole before the run's end, and is known.
+        const std::int32_t lowest[] = {kLowestImageIndex, -1, -1, 0};
+        const std::int32_t highest[] = {kHighestImageIndex, kHighestStateIndex,
+                                         kHighestStateIndex, kMostSubItems};
+        for (int k = 0; k < 4; ++k) {
+            const std::int64_t at = p + 4 * k;
+            if (at + 4 > end)
+                return true;
+            const std::int32_t value = LoadInt32(m_data + at);
+            if (!HasUnknown(at, at + 4) && (value < lowest[k] || value > highest[k]))
+                return false;
+        }
+        if (p + kRecordFieldsSize > end || HasUnknown(p, p + kRecordFieldsSize))
+            return true;
         const TRecordExtent record = DecodeRecord(m_data, p, end);
         return !record.Whole || HasUnknown(p, record.End) || TextsPlausible(p, record.End);
     }
@@ -200,8 +214,9 @@ TScan Scan(std::string_view block, std::span<const std::int64_t> breaks,
             continue;
         }
         // Past damage, the image section ends the entries: what is missing was lost in the
-        // gaps.
-        if ((!headerWhole || !result.Gaps.empty()) && rescuer.ImageTail(p, subItemTotal, false)) {
+        // gaps. (Before a break, a few values that read as images say nothing.)
+        if ((!headerWhole || !result.Gaps.empty()) && rescuer.RunEnd(p) == limit &&
+            rescuer.ImageTail(p, subItemTotal, false)) {
             imagesReached = true;
             break;
         }
@@ -239,7 +254,6 @@ constexpr std::int64_t kLineBytes = 32;
 // How far around the first damage found a lost line is looked for, and how many places of
 // a doubled line are tried: bounds that keep a large block's rescue near one reading.
 constexpr std::int64_t kLostLineWindow = 64 * kLineBytes;
-constexpr std::int64_t kSmallBlock = 64 * 1024;
 constexpr int kMostDoubledTrials = 8;
 
 // A line doubled whole: the block has one line more than its Size says. Each place where
@@ -271,28 +285,21 @@ std::optional<std::pair<std::string, TScan>> WithoutDoubledLine(std::string_view
 }
 
 // A line lost whole: the block has one line less than its Size says. The bytes before the
-// lost line are in place, so its bytes went missing at a multiple of 32. The reading
-// without a break is wrong somewhere, and may have taken a record made of the bytes on
-// both sides; so each such place near where that reading first failed is tried as a
-// break, up to a little past that place. The one taken reads the most entries, and of
-// those the most before its first gap.
+// lost line are in place, so its bytes went missing at a multiple of 32, at or after the
+// record where the reading without a break first failed. Each such place from there on,
+// up to a window past it, is tried as a break, read up to a little past the window; the
+// one taken reads the most entries, and of those the most before its first gap.
 std::optional<TScan> WithLostLine(std::string_view block, std::span<const std::int64_t> unknown,
                                   const TScan& plain) {
     const auto given = static_cast<std::int64_t>(block.size());
     const std::int64_t size = given + kLineBytes;
-    // A small block is tried at every line; a large one around where the plain reading
-    // failed, up to a little past it.
-    const bool small = given <= kSmallBlock;
     const std::int64_t failed =
         plain.Result.Gaps.empty() ? plain.ImagesAt : plain.Result.Gaps.front().From;
-    const std::int64_t horizon =
-        small ? std::numeric_limits<std::int64_t>::max() : failed + 2 * kLostLineWindow;
-    const std::int64_t from =
-        small ? kLineBytes
-              : std::max(kLineBytes, (failed - kLostLineWindow) / kLineBytes * kLineBytes);
-    const std::int64_t to = small ? given : std::min(given, failed + kLostLineWindow);
-    std::pair<int, std::int64_t> best{-1, -1};
+    const std::int64_t horizon = failed + 2 * kLostLineWindow;
+    std::pair<int, int> best{-1, 0};
     std::int64_t bestAt = -1;
+    const std::int64_t from = std::max(kLineBytes, failed / kLineBytes * kLineBytes);
+    const std::int64_t to = std::min(given, failed + kLostLineWindow / 2);
     for (std::int64_t at = from; at <= to; at += kLineBytes) {
         const std::int64_t breaks[] = {at};
         const TScan scan = Scan(block, breaks, unknown, false, horizon);
@@ -302,8 +309,7 @@ std::optional<TScan> WithLostLine(std::string_view block, std::span<const std::i
         if (read.Gaps.empty() && read.EntriesRead == read.Count && at >= scan.ImagesAt &&
             size != scan.ImagesAt + kImageSize * scan.SubItems)
             continue;
-        const std::pair<int, std::int64_t> score{
-            read.EntriesRead, read.Gaps.empty() ? horizon : read.Gaps.front().From};
+        const std::pair<int, int> score{read.EntriesRead, -static_cast<int>(read.Gaps.size())};
         if (score > best) {
             best = score;
             bestAt = at;
