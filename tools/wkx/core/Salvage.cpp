@@ -25,6 +25,8 @@ constexpr std::string_view kColumnsName = "Columns";
 constexpr std::string_view kTextLost = "Text nicht lesbar: %s";
 constexpr std::string_view kBlockEmpty = "Leerer Eintragsblock \xFC"
                                          "bergangen";
+constexpr std::string_view kBlockUnclosed = "Eintr\xE4ge ohne schlie\xDF"
+                                            "ende Klammer, doch ganz gelesen";
 constexpr std::string_view kLineDoubled = "Zeile doppelt, die zweite ist \xFC"
                                           "bergangen";
 constexpr std::string_view kLineLost = "Eine Zeile der Eintr\xE4ge fehlt vor dieser";
@@ -541,8 +543,12 @@ void TSalvager::TakeEntries() {
         Loss(text.LineOf(read.LineLostAt), std::string(kLineLost));
     if (!text.Unknown.empty() && read.Gaps.empty())
         Loss(text.LineOf(text.Unknown.front()), std::string(kDigitsDamaged));
-    if (!m_entriesLost && read.ImagesMissing == 0)
+    if (!m_entriesLost && read.ImagesMissing == 0) {
+        if (block.CutShort)
+            Loss(text.LineOf(static_cast<std::int64_t>(block.Bytes.size())),
+                 std::string(kBlockUnclosed));
         return;
+    }
     ReportEntries(read, text);
 }
 
