@@ -154,7 +154,8 @@ std::vector<std::pair<std::size_t, std::size_t>> RecordRanges(const TListView& l
 
 // A damaged digit or a lost line anywhere in the item block: the reading goes on at the
 // next entry that reads whole, so every entry the damage does not touch is rescued, in
-// order and exactly, and none is made of the pieces of two; the report names the line.
+// order and exactly (the one right before a lost line and the last one too), and none is
+// made of the pieces of two; the report names the damaged line.
 TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
     TForm1Tree original;
     MakeList(original, 40);
@@ -175,13 +176,15 @@ TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
                 text.begin(), text.begin() + static_cast<std::ptrdiff_t>(lineStarts[0]), '\n'));
 
     for (const bool lost : {false, true}) {
-        for (std::size_t i = 0; i < lineStarts.size() - (lost ? 1 : 0); ++i) {
+        for (std::size_t i = 0; i < lineStarts.size(); ++i) {
             SCOPED_TRACE((lost ? "lost line " : "damaged digit in line ") + std::to_string(i));
             std::string damaged = text;
             // The bytes of the block that are gone: the line from the damaged pair on.
             std::size_t from = 32 * i, to = std::min(32 * i + 32, blockSize);
             if (lost) {
-                damaged.erase(lineStarts[i], lineStarts[i + 1] - lineStarts[i]);
+                const std::size_t next = i + 1 < lineStarts.size() ? lineStarts[i + 1]
+                                                                   : text.find('\n', lineStarts[i]) + 1;
+                damaged.erase(lineStarts[i], next - lineStarts[i]);
             } else {
                 // A digit changed in place: only its byte is unknown.
                 const std::size_t pair = std::min<std::size_t>(5, to - from - 1);
@@ -191,21 +194,11 @@ TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
             }
             const TSalvage salvage = SalvageGiftList(damaged);
 
-            // The entries that lie wholly before or after the damage. After a lost line,
-            // the one right before the lost bytes cannot always be told from one that runs
-            // on into them itself (its next entry is garbled), and may be lost too; so can
-            // the last one, from one whose end ran into a lost line of images.
+            // The entries that lie wholly before or after the damage.
             std::vector<int> whole;
-            int atTheEdge = -1;
-            for (std::size_t k = 0; k < ranges.size(); ++k) {
+            for (std::size_t k = 0; k < ranges.size(); ++k)
                 if (ranges[k].second <= from || ranges[k].first >= to)
                     whole.push_back(static_cast<int>(k));
-                if (lost && ranges[k].second <= from &&
-                    (k + 1 == ranges.size() || ranges[k + 1].second > from))
-                    atTheEdge = static_cast<int>(k);
-            }
-            if (salvage.Gifts + 1 == static_cast<int>(whole.size()) && atTheEdge >= 0)
-                whole.erase(std::find(whole.begin(), whole.end(), atTheEdge));
             ASSERT_EQ(salvage.Gifts, static_cast<int>(whole.size()));
             TForm1Tree rescued;
             ASSERT_NO_THROW(LoadGiftListText(salvage.Output, rescued));
@@ -215,19 +208,17 @@ TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
                 EXPECT_EQ(rescued.ListView1.Item(static_cast<int>(k)).SubItems,
                           original.ListView1.Item(whole[k]).SubItems);
             }
-            // Every loss of entries is named by a line of the block; a damaged digit by its
-            // own line.
+            // The first loss is named by the damaged line: the line with the damaged digit,
+            // or the number the lost line had. Where the same entries are lost whichever of
+            // a few lines was, it names the first and the last of them.
             ASSERT_FALSE(salvage.Losses.empty());
-            if (whole.size() < ranges.size()) {
-                const auto named = std::find_if(
-                    salvage.Losses.begin(), salvage.Losses.end(), [&](const TSalvageLoss& loss) {
-                        return loss.Line >= firstLine &&
-                               loss.Line < firstLine + static_cast<int>(lineStarts.size());
-                    });
-                ASSERT_NE(named, salvage.Losses.end());
-                if (!lost) {
-                    EXPECT_EQ(named->Line, firstLine + static_cast<int>(i));
-                }
+            const TSalvageLoss& first = salvage.Losses.front();
+            const int damagedLine = firstLine + static_cast<int>(i);
+            const std::size_t upTo = first.Text.find("bis Zeile ");
+            if (lost && upTo != std::string::npos && first.Line < damagedLine) {
+                EXPECT_GE(std::stoi(first.Text.substr(upTo + 10)), damagedLine) << first.Text;
+            } else {
+                EXPECT_EQ(first.Line, damagedLine) << first.Text;
             }
         }
     }

@@ -287,8 +287,10 @@ std::optional<std::pair<std::string, TScan>> WithoutDoubledLine(std::string_view
 // A line lost whole: the block has one line less than its Size says. The bytes before the
 // lost line are in place, so its bytes went missing at a multiple of 32, at or after the
 // record where the reading without a break first failed. Each such place from there on,
-// up to a window past it, is tried as a break, read up to a little past the window; the
-// one taken reads the most entries, and of those the most before its first gap.
+// up to a window past it, is tried as a break, read up to a little past the window. The
+// one taken reads the most entries with the fewest gaps; of several alike, the first, which
+// takes no entry across a later line. Where the next places give the same entries, the line
+// may have been lost at any of them.
 std::optional<TScan> WithLostLine(std::string_view block, std::span<const std::int64_t> unknown,
                                   const TScan& plain) {
     const auto given = static_cast<std::int64_t>(block.size());
@@ -297,7 +299,8 @@ std::optional<TScan> WithLostLine(std::string_view block, std::span<const std::i
         plain.Result.Gaps.empty() ? plain.ImagesAt : plain.Result.Gaps.front().From;
     const std::int64_t horizon = failed + 2 * kLostLineWindow;
     std::pair<int, int> best{-1, 0};
-    std::int64_t bestAt = -1;
+    std::int64_t bestAt = -1, bestUpTo = -1;
+    std::vector<std::int64_t> bestStarts;
     const std::int64_t from = std::max(kLineBytes, failed / kLineBytes * kLineBytes);
     const std::int64_t to = std::min(given, failed + kLostLineWindow / 2);
     for (std::int64_t at = from; at <= to; at += kLineBytes) {
@@ -312,7 +315,10 @@ std::optional<TScan> WithLostLine(std::string_view block, std::span<const std::i
         const std::pair<int, int> score{read.EntriesRead, -static_cast<int>(read.Gaps.size())};
         if (score > best) {
             best = score;
-            bestAt = at;
+            bestAt = bestUpTo = at;
+            bestStarts = scan.Starts;
+        } else if (score == best && bestUpTo + kLineBytes == at && scan.Starts == bestStarts) {
+            bestUpTo = at;
         }
     }
     if (bestAt < 0)
@@ -320,6 +326,7 @@ std::optional<TScan> WithLostLine(std::string_view block, std::span<const std::i
     const std::int64_t breaks[] = {bestAt};
     TScan scan = Scan(block, breaks, unknown, false);
     scan.Result.LineLostAt = bestAt;
+    scan.Result.LineLostUpTo = bestUpTo;
     return scan;
 }
 

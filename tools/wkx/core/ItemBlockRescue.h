@@ -35,6 +35,7 @@ struct TItemBlockRescue {
     // Where a line was found lost (the offset in the block at which its bytes are missing),
     // or doubled (the offset in the block of the copy left out); -1 when none.
     std::int64_t LineLostAt = -1;
+    std::int64_t LineLostUpTo = -1; // the last place where it may have been lost
     std::int64_t LineDoubledAt = -1;
 };
 

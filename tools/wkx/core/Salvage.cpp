@@ -30,6 +30,8 @@ constexpr std::string_view kBlockUnclosed = "Eintr\xE4ge ohne schlie\xDF"
 constexpr std::string_view kLineDoubled = "Zeile doppelt, die zweite ist \xFC"
                                           "bergangen";
 constexpr std::string_view kLineLost = "Eine Zeile der Eintr\xE4ge fehlt vor dieser";
+constexpr std::string_view kLineLostBetween =
+    "Eine Zeile der Eintr\xE4ge fehlt vor dieser oder einer der folgenden bis Zeile %d";
 constexpr std::string_view kDigitsDamaged = "Ziffern besch\xE4"
                                             "digt, ihre Bytes sind unbekannt";
 constexpr std::string_view kPropertyLost = "Eigenschaft %s verworfen: %s";
@@ -251,6 +253,9 @@ struct TBlockFound {
     bool CutShort = false;
     bool WholeLines = false;
     int FirstLine = 0;
+    // The text goes on after the bytes, which end with a whole line: the block's next line
+    // was lost, not cut.
+    bool NextLineLost = false;
 };
 
 class TSalvager {
@@ -266,7 +271,7 @@ private:
     void ReadPart(const TPart& part);
     void TakeProperties();
     void TakeEntries();
-    void ReportEntries(const TItemBlockRescue& read, const TItemBlockText& text);
+    void ReportEntries(const TItemBlockRescue& read, const TBlockFound& block);
 
     std::string_view m_text;
     TSalvage m_result;
@@ -392,7 +397,7 @@ void TSalvager::ReadPart(const TPart& part) {
         // An item block whole in the stream: its lines only say where its bytes stand.
         TBlockFound block{std::string(BlockOfRecord(property)),
                           FindItemBlockText(std::string_view(piece).substr(0, pieceSize), 0),
-                          false, true, part.FirstLine};
+                          false, true, part.FirstLine, false};
         for (auto& [offset, line] : block.Text->Lines)
             line += shift;
         m_block = std::move(block);
@@ -417,7 +422,9 @@ void TSalvager::ReadPart(const TPart& part) {
         Loss(part.FirstLine, std::string(kBlockHeaderCut));
     const bool cutShort = !text.Closed;
     const bool wholeLines = text.Closed && text.Gaps.empty();
-    m_block = TBlockFound{text.Bytes, std::move(text), cutShort, wholeLines, part.FirstLine};
+    const bool nextLineLost = cutShort && followed && text.Bytes.size() % 32 == 0;
+    m_block = TBlockFound{text.Bytes, std::move(text), cutShort, wholeLines, part.FirstLine,
+                          nextLineLost};
 }
 
 // The text loads, and it is all that the file holds: nothing after the record that reads
@@ -539,8 +546,10 @@ void TSalvager::TakeEntries() {
     m_entriesLost = read.HeaderCut || !read.Gaps.empty();
     if (read.LineDoubledAt >= 0)
         Loss(text.LineOf(read.LineDoubledAt), std::string(kLineDoubled));
-    if (read.LineLostAt >= 0 && read.Gaps.empty())
-        Loss(text.LineOf(read.LineLostAt), std::string(kLineLost));
+    if (read.LineLostAt >= 0) {
+        const int first = text.LineOf(read.LineLostAt), last = text.LineOf(read.LineLostUpTo);
+        Loss(first, last > first ? FormatMessage(kLineLostBetween, last) : std::string(kLineLost));
+    }
     if (!text.Unknown.empty() && read.Gaps.empty())
         Loss(text.LineOf(text.Unknown.front()), std::string(kDigitsDamaged));
     if (!m_entriesLost && read.ImagesMissing == 0) {
@@ -549,12 +558,16 @@ void TSalvager::TakeEntries() {
                  std::string(kBlockUnclosed));
         return;
     }
-    ReportEntries(read, text);
+    ReportEntries(read, block);
 }
 
 // Each gap by its damaged line, and what was lost in all.
-void TSalvager::ReportEntries(const TItemBlockRescue& read, const TItemBlockText& text) {
-    const auto lineOf = [&](std::int64_t offset) { return text.LineOf(offset); };
+void TSalvager::ReportEntries(const TItemBlockRescue& read, const TBlockFound& block) {
+    const TItemBlockText& text = *block.Text;
+    const auto size = static_cast<std::int64_t>(block.Bytes.size());
+    const auto lineOf = [&](std::int64_t offset) {
+        return text.LineOf(offset) + (block.NextLineLost && offset >= size ? 1 : 0);
+    };
     if (read.HeaderCut)
         Loss(lineOf(0), std::string(kBlockHeaderCut));
     for (const TRescueGap& gap : read.Gaps) {
