@@ -224,6 +224,107 @@ TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
     }
 }
 
+// The text's lines, each with its line end.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return lines;
+}
+
+// Each line of a list's text deleted, doubled or spoiled in turn: the object line, the
+// geometry, every line of the columns, every line of digits and the lines after them.
+// Every gift none of whose bytes the damage touched comes back exactly and in order, and
+// no gift comes back that the list did not hold. Damage outside the digits costs no gift;
+// where it costs the columns, the designed ones are used and a loss says so, naming the
+// damaged line.
+TEST(Salvage, EachLineDeletedDoubledOrSpoiledCostsOnlyTheGiftsItTouches) {
+    TForm1Tree original;
+    MakeList(original, 12);
+    const std::string text = TextOf(original);
+    const std::vector<std::string> lines = LinesOf(text);
+    const auto ranges = RecordRanges(original.ListView1);
+    std::size_t firstDigits = 0;
+    while (lines[firstDigits].find("Items.Data = {") == std::string::npos)
+        ++firstDigits;
+    ++firstDigits;
+    const std::size_t blockLines = (ranges.back().second + 2 * 5 * 12 + 31) / 32;
+    ASSERT_NE(lines[firstDigits + blockLines - 1].find('}'), std::string::npos);
+
+    enum TKind { Deleted, Doubled, Spoiled };
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        for (const TKind kind : {Deleted, Doubled, Spoiled}) {
+            SCOPED_TRACE("line " + std::to_string(line + 1) + " " +
+                         (kind == Deleted ? "deleted" : kind == Doubled ? "doubled" : "spoiled"));
+            std::vector<std::string> damaged = lines;
+            const std::size_t indent = lines[line].find_first_not_of(' ');
+            // The middle character of the line's content.
+            const std::size_t spoiled =
+                indent + (lines[line].find_last_not_of("\r\n}") + 1 - indent) / 2;
+            if (kind == Deleted)
+                damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(line));
+            else if (kind == Doubled)
+                damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(line), lines[line]);
+            else
+                damaged[line][spoiled] = '?';
+            std::string input;
+            for (const std::string& l : damaged)
+                input += l;
+
+            // The gifts with a byte on the damaged line: for a doubled line, those whose
+            // record runs across its end, where the copy goes in.
+            std::vector<bool> touched(ranges.size(), false);
+            if (line >= firstDigits && line < firstDigits + blockLines) {
+                const std::size_t from = (line - firstDigits) * 32;
+                for (std::size_t g = 0; g < ranges.size(); ++g) {
+                    const auto [start, end] = ranges[g];
+                    if (kind == Deleted)
+                        touched[g] = start < from + 32 && end > from;
+                    else if (kind == Doubled)
+                        touched[g] = start < from + 32 && end > from + 32;
+                    else
+                        touched[g] = start <= from + (spoiled - 4) / 2 &&
+                                     from + (spoiled - 4) / 2 < end;
+                }
+            }
+
+            const TSalvage salvage = SalvageGiftList(input);
+            ASSERT_TRUE(salvage.Usable);
+            TForm1Tree rescued;
+            ASSERT_NO_THROW(LoadGiftListText(salvage.Output, rescued));
+            TListView& back = rescued.ListView1;
+            std::size_t next = 0;
+            for (int k = 0; k < back.ItemCount(); ++k) {
+                while (next < ranges.size() &&
+                       (back.Item(k).Caption != original.ListView1.Item(static_cast<int>(next)).Caption ||
+                        back.Item(k).SubItems != original.ListView1.Item(static_cast<int>(next)).SubItems)) {
+                    EXPECT_TRUE(touched[next]) << "gift " << next << " lost";
+                    ++next;
+                }
+                ASSERT_LT(next, ranges.size()) << "gift " << k << " was not in the list";
+                ++next;
+            }
+            for (; next < ranges.size(); ++next)
+                EXPECT_TRUE(touched[next]) << "gift " << next << " lost";
+
+            if (back.Column(0).Width() == 130 && back.Column(2).Width() == 90) {
+                const auto said = std::ranges::find_if(salvage.Losses, [](const TSalvageLoss& loss) {
+                    return loss.Text.find("vorgesehenen Spalten") != std::string::npos;
+                });
+                // The line where the reading of the columns failed: the damaged one, or the
+                // next or the one after it, where the parser found the token that did not
+                // fit.
+                ASSERT_NE(said, salvage.Losses.end());
+                EXPECT_GE(said->Line, static_cast<int>(line) + 1);
+                EXPECT_LE(said->Line, static_cast<int>(line) + 3);
+            }
+        }
+    }
+}
+
 TEST(Salvage, PropertiesTheListRefusesAreLeftOut) {
     TForm1Tree original;
     MakeList(original, 2);

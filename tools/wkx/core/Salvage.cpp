@@ -285,6 +285,7 @@ private:
     bool m_textFault = false;   // a part of the text did not read
     bool m_entriesLost = false; // entries the text names were not read
     int m_columnsCutAt = -1;    // the line where a Columns value broke off
+    int m_firstFaultLine = -1;  // the line of the first part that did not read
 };
 
 std::vector<TPart> TSalvager::SplitParts() {
@@ -369,6 +370,8 @@ void TSalvager::ReadPart(const TPart& part) {
     const TRecordWalk walk = WalkRecord(stream);
     if (faultAt) {
         m_textFault = true;
+        if (m_firstFaultLine < 0)
+            m_firstFaultLine = faultLine;
         const bool inBlock = walk.CutProperty && SameTextAscii(*walk.CutProperty, kItemBlockName);
         if (!inBlock)
             Loss(faultLine, FormatMessage(kTextLost, fault));
@@ -490,8 +493,10 @@ TSalvage TSalvager::Run() {
     const bool columnsTaken = std::ranges::any_of(m_properties, [](const TTakenProperty& p) {
         return SameTextAscii(p.Name, kColumnsName);
     });
-    if (m_columnsCutAt >= 0 && !columnsTaken)
-        Loss(m_columnsCutAt, std::string(kColumnsCut));
+    // The file always holds the columns: without them, the designed ones are used.
+    if (!columnsTaken)
+        Loss(m_columnsCutAt >= 0 ? m_columnsCutAt : std::max(m_firstFaultLine, 0),
+             std::string(kColumnsCut));
     if (!m_endSeen && !m_children)
         m_textFault = true;
     if (m_children)
