@@ -387,6 +387,55 @@ TEST(Salvage, TheCommandReportsKeepsTheDamagedFileAndWritesNothingWhenNothingIsR
     EXPECT_EQ(RunWkx({"salvage", (dir / "g.wkx").string()}).ExitCode, 2);
 }
 
+// What the command says for a line lost in the columns, and for a line lost, doubled or
+// spoiled among the digits of the worked example: each named by its line, with every gift
+// the damage did not touch.
+TEST(Salvage, TheCommandNamesTheDamagedLine) {
+    TTempDir dir;
+    const std::vector<std::string> lines = LinesOf(GiftListFile(kWorkedExample));
+    ASSERT_EQ(lines[10], "    item\r\n");
+    ASSERT_EQ(lines[31].substr(0, 6), "    68");
+    const auto withLines = [&](const std::vector<std::string>& changed) {
+        std::string text;
+        for (const std::string& line : changed)
+            text += line;
+        return text;
+    };
+    std::vector<std::string> columnLost = lines, digitsLost = lines, doubled = lines,
+                             spoiled = lines;
+    columnLost.erase(columnLost.begin() + 10);
+    digitsLost.erase(digitsLost.begin() + 32);
+    doubled.insert(doubled.begin() + 32, lines[32]);
+    spoiled[31][40] = '?';
+    const struct {
+        std::vector<std::string> Lines;
+        std::vector<TGift> Gifts;
+        std::string Said;
+    } cases[] = {
+        {columnLost, kWorkedExample,
+         "wkx: Zeile 11: Text nicht lesbar: item erwartet\n"
+         "wkx: Zeile 11: Spalten unvollst\xC3\xA4ndig, es gelten die vorgesehenen Spalten\n"},
+        {digitsLost, {kWorkedExample[0]},
+         "wkx: Zeile 33: Eine Zeile der Eintr\xC3\xA4ge fehlt vor dieser\n"
+         "wkx: Zeile 33: Geschenk 2 unvollst\xC3\xA4ndig oder besch\xC3\xA4"
+         "digt, verloren sind 1 von 2 Geschenken\n"},
+        {doubled, kWorkedExample,
+         "wkx: Zeile 34: Zeile doppelt, die zweite ist \xC3\xBC" "bergangen\n"},
+        {spoiled, {kWorkedExample[1]},
+         "wkx: Zeile 32: Eintr\xC3\xA4ge unvollst\xC3\xA4ndig oder besch\xC3\xA4"
+         "digt, weiter mit dem n\xC3\xA4" "chsten ganzen Geschenk in Zeile 32\n"
+         "wkx: Verloren sind 1 von 2 Geschenken\n"},
+    };
+    for (const auto& [damaged, gifts, said] : cases) {
+        WriteFileBytes(dir / "g.wkx", withLines(damaged));
+        const TWkxRun run =
+            RunWkx({"salvage", (dir / "g.wkx").string(), (dir / "out.wkx").string()});
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Err, "wkx: " + std::to_string(gifts.size()) + " Geschenke gerettet\n" + said);
+        EXPECT_EQ(ReadFileBytes(dir / "out.wkx"), GiftListFile(gifts));
+    }
+}
+
 // A damaged file salvaged in place as the command does it (read, rescue, keep the damaged
 // file, replace it), with every system call of it failing in turn: either the rescue is in
 // place and the damaged file kept, or the damaged file is whole, with no temporary file
