@@ -149,11 +149,19 @@ struct TScan {
     std::int64_t SubItems = 0; // of the entries taken
 };
 
+// Where a reading goes on from an earlier one that took these records in a row, without a
+// gap, and would have read the next at At.
+struct TResume {
+    std::span<const std::int64_t> Starts;
+    std::int64_t At = kHeaderSize;
+};
+
 // Reads the records as the damage lets it. With stopAt, the reading ends at the first
 // record from that offset on, with what it found up to there.
 TScan Scan(std::string_view block, std::span<const std::int64_t> breaks,
            std::span<const std::int64_t> unknown, bool cutShort,
-           std::int64_t stopAt = std::numeric_limits<std::int64_t>::max()) {
+           std::int64_t stopAt = std::numeric_limits<std::int64_t>::max(),
+           const TResume& resume = {}) {
     TScan scan;
     TItemBlockRescue& result = scan.Result;
     const auto* data = reinterpret_cast<const unsigned char*>(block.data());
@@ -182,6 +190,11 @@ TScan Scan(std::string_view block, std::span<const std::int64_t> breaks,
     if (!headerWhole) {
         p = rescuer.Resynchronise(headerBroken ? breaks.front() : kHeaderSize, 0);
         result.Gaps.push_back({0, p});
+    } else if (!resume.Starts.empty()) {
+        starts.assign(resume.Starts.begin(), resume.Starts.end());
+        for (const std::int64_t start : starts)
+            subItemTotal += std::max(LoadInt32(data + start + 12), 0);
+        p = resume.At;
     }
     // Each gap loses one entry at least: the entries taken and lost never pass Count, so
     // that no record is taken from bytes that hold none.
@@ -255,6 +268,8 @@ constexpr std::int64_t kLineBytes = 32;
 // a doubled line are tried: bounds that keep a large block's rescue near one reading.
 constexpr std::int64_t kLostLineWindow = 64 * kLineBytes;
 constexpr int kMostDoubledTrials = 8;
+// More than a record's reading looks ahead: its texts and those of the next record.
+constexpr std::int64_t kResumeMargin = 2 * (kRecordFieldsSize + 65 * 256);
 
 // A line doubled whole: the block has one line more than its Size says. Each place where
 // a line is followed by a copy of itself (the first of a run of such) is tried without the
@@ -298,14 +313,20 @@ std::optional<TScan> WithLostLine(std::string_view block, std::span<const std::i
     const std::int64_t failed =
         plain.Result.Gaps.empty() ? plain.ImagesAt : plain.Result.Gaps.front().From;
     const std::int64_t horizon = failed + 2 * kLostLineWindow;
+    // Up to well before the first place tried, every reading takes what the plain one took.
+    const std::int64_t from = std::max(kLineBytes, failed / kLineBytes * kLineBytes);
+    const auto same = static_cast<std::size_t>(
+        std::lower_bound(plain.Starts.begin(), plain.Starts.end(), from - kResumeMargin) -
+        plain.Starts.begin());
+    const TResume resume{std::span(plain.Starts).first(same),
+                         same < plain.Starts.size() ? plain.Starts[same] : plain.ImagesAt};
     std::pair<int, int> best{-1, 0};
     std::int64_t bestAt = -1, bestUpTo = -1;
     std::vector<std::int64_t> bestStarts;
-    const std::int64_t from = std::max(kLineBytes, failed / kLineBytes * kLineBytes);
     const std::int64_t to = std::min(given, failed + kLostLineWindow / 2);
     for (std::int64_t at = from; at <= to; at += kLineBytes) {
         const std::int64_t breaks[] = {at};
-        const TScan scan = Scan(block, breaks, unknown, false, horizon);
+        const TScan scan = Scan(block, breaks, unknown, false, horizon, resume);
         const TItemBlockRescue& read = scan.Result;
         // Every entry read and the line lost after them, in the image section: that section
         // then lacks exactly the line's bytes.
@@ -324,7 +345,8 @@ std::optional<TScan> WithLostLine(std::string_view block, std::span<const std::i
     if (bestAt < 0)
         return std::nullopt;
     const std::int64_t breaks[] = {bestAt};
-    TScan scan = Scan(block, breaks, unknown, false);
+    TScan scan = Scan(block, breaks, unknown, false, std::numeric_limits<std::int64_t>::max(),
+                      resume);
     scan.Result.LineLostAt = bestAt;
     scan.Result.LineLostUpTo = bestUpTo;
     return scan;
@@ -349,6 +371,28 @@ TItemBlockRescue RescueItemBlock(std::string_view block, const TItemBlockDamage&
         } else if (given + kLineBytes == size) {
             if (auto found = WithLostLine(block, damage.Unknown, scan))
                 scan = std::move(*found);
+            // Lost among the sub-item images, after every entry: the values after it belong
+            // to the last sub-items. The lost ones are -1, as the file's own are.
+            const TItemBlockRescue& read = scan.Result;
+            if (read.LineLostAt >= scan.ImagesAt && read.Gaps.empty() &&
+                read.EntriesRead == read.Count) {
+                const auto at = static_cast<std::size_t>(read.LineLostAt);
+                repaired = std::string(block.substr(0, at)) + std::string(kLineBytes, '\xFF') +
+                           std::string(block.substr(at));
+                std::vector<std::int64_t> unknown(damage.Unknown.begin(), damage.Unknown.end());
+                for (std::int64_t& offset : unknown)
+                    offset += offset >= read.LineLostAt ? kLineBytes : 0;
+                TScan whole = Scan(repaired, {}, unknown, false);
+                if (whole.Result.Gaps.empty() && whole.Result.EntriesRead == read.Count &&
+                    whole.Result.ImagesMissing == 0) {
+                    whole.Result.LineLostAt = read.LineLostAt;
+                    whole.Result.LineLostUpTo = read.LineLostUpTo;
+                    whole.Result.ImagesMissing = kLineBytes / kImageSize;
+                    whole.Result.ImagesCutAt = read.LineLostAt;
+                    scan = std::move(whole);
+                    block = repaired;
+                }
+            }
         }
     }
 

@@ -256,6 +256,19 @@ struct TBlockFound {
     // The text goes on after the bytes, which end with a whole line: the block's next line
     // was lost, not cut.
     bool NextLineLost = false;
+    // For a block whole in the stream, the text of its part and the number to add to the
+    // part's lines: its lines are read only when a loss is to be named by them.
+    std::string Piece;
+    int Shift = 0;
+
+    const TItemBlockText& TextLines() {
+        if (!Text) {
+            Text = FindItemBlockText(Piece, 0);
+            for (auto& [offset, line] : Text->Lines)
+                line += Shift;
+        }
+        return *Text;
+    }
 };
 
 class TSalvager {
@@ -271,7 +284,7 @@ private:
     void ReadPart(const TPart& part);
     void TakeProperties();
     void TakeEntries();
-    void ReportEntries(const TItemBlockRescue& read, const TBlockFound& block);
+    void ReportEntries(const TItemBlockRescue& read, TBlockFound& block);
 
     std::string_view m_text;
     TSalvage m_result;
@@ -397,13 +410,11 @@ void TSalvager::ReadPart(const TPart& part) {
             m_properties.push_back({property.Name, property.Kind, std::string(property.Bytes)});
             continue;
         }
-        // An item block whole in the stream: its lines only say where its bytes stand.
-        TBlockFound block{std::string(BlockOfRecord(property)),
-                          FindItemBlockText(std::string_view(piece).substr(0, pieceSize), 0),
-                          false, true, part.FirstLine, false};
-        for (auto& [offset, line] : block.Text->Lines)
-            line += shift;
-        m_block = std::move(block);
+        // An item block whole in the stream: its lines only say where its bytes stand. The
+        // part's text goes with it (only a block cut in the text would need it again).
+        piece.resize(pieceSize);
+        m_block = TBlockFound{std::string(BlockOfRecord(property)), std::nullopt, false, true,
+                              part.FirstLine, false, std::move(piece), shift};
     }
 
     // The item block where the parser stopped in it: read line by line.
@@ -427,7 +438,7 @@ void TSalvager::ReadPart(const TPart& part) {
     const bool wholeLines = text.Closed && text.Gaps.empty();
     const bool nextLineLost = cutShort && followed && text.Bytes.size() % 32 == 0;
     m_block = TBlockFound{text.Bytes, std::move(text), cutShort, wholeLines, part.FirstLine,
-                          nextLineLost};
+                          nextLineLost, {}, 0};
 }
 
 // The text loads, and it is all that the file holds: nothing after the record that reads
@@ -541,14 +552,21 @@ void TSalvager::TakeProperties() {
 void TSalvager::TakeEntries() {
     if (!m_block)
         return;
-    const TBlockFound& block = *m_block;
-    const TItemBlockText& text = *block.Text;
+    TBlockFound& block = *m_block;
     std::vector<std::int64_t> breaks;
-    for (const auto& [offset, line] : text.Gaps)
-        breaks.push_back(offset);
-    const TItemBlockDamage damage{breaks, text.Unknown, block.CutShort, block.WholeLines};
+    std::span<const std::int64_t> unknown;
+    if (block.Text) {
+        for (const auto& [offset, line] : block.Text->Gaps)
+            breaks.push_back(offset);
+        unknown = block.Text->Unknown;
+    }
+    const TItemBlockDamage damage{breaks, unknown, block.CutShort, block.WholeLines};
     const TItemBlockRescue read = RescueItemBlock(block.Bytes, damage, m_form->ListView1);
     m_entriesLost = read.HeaderCut || !read.Gaps.empty();
+    if (!m_entriesLost && read.ImagesMissing == 0 && read.LineDoubledAt < 0 &&
+        read.LineLostAt < 0 && unknown.empty() && !block.CutShort)
+        return;
+    const TItemBlockText& text = block.TextLines();
     if (read.LineDoubledAt >= 0)
         Loss(text.LineOf(read.LineDoubledAt), std::string(kLineDoubled));
     if (read.LineLostAt >= 0) {
@@ -567,8 +585,8 @@ void TSalvager::TakeEntries() {
 }
 
 // Each gap by its damaged line, and what was lost in all.
-void TSalvager::ReportEntries(const TItemBlockRescue& read, const TBlockFound& block) {
-    const TItemBlockText& text = *block.Text;
+void TSalvager::ReportEntries(const TItemBlockRescue& read, TBlockFound& block) {
+    const TItemBlockText& text = block.TextLines();
     const auto size = static_cast<std::int64_t>(block.Bytes.size());
     const auto lineOf = [&](std::int64_t offset) {
         return text.LineOf(offset) + (block.NextLineLost && offset >= size ? 1 : 0);
