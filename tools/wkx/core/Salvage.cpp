@@ -27,6 +27,10 @@ constexpr std::string_view kBlockEmpty = "Leerer Eintragsblock \xFC"
                                          "bergangen";
 constexpr std::string_view kBlockUnclosed = "Eintr\xE4ge ohne schlie\xDF"
                                             "ende Klammer, doch ganz gelesen";
+constexpr std::string_view kTextSkipped = "Text nach dem Ende der Liste \xFC"
+                                          "bergangen";
+constexpr std::string_view kBlockHeadless =
+    "Ziffern ohne \"Items.Data = {\" davor, als Eintr\xE4ge gelesen";
 constexpr std::string_view kLineDoubled = "Zeile doppelt, die zweite ist \xFC"
                                           "bergangen";
 constexpr std::string_view kLineLost = "Eine Zeile der Eintr\xE4ge fehlt vor dieser";
@@ -371,6 +375,15 @@ void TSalvager::ReadPart(const TPart& part) {
     int faultLine = 0;
     try {
         ConvertTextToStream(Fill(input, piece), stream);
+        // The record ended before the part did (an "end" too many): the rest is not read.
+        const auto readTo = static_cast<std::size_t>(input.Position());
+        const std::string_view rest =
+            std::string_view(piece).substr(0, pieceSize).substr(std::min(readTo, pieceSize));
+        if (rest.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+            m_textFault = true;
+            Loss(textLine(LineAt(piece, readTo + rest.find_first_not_of(" \t\r\n"))),
+                 std::string(kTextSkipped));
+        }
     } catch (const Exception& e) {
         // A syntax failure names its line; a number token that does not convert is the
         // token at which the input stands.
@@ -381,6 +394,8 @@ void TSalvager::ReadPart(const TPart& part) {
     }
     stream.SetPosition(0);
     const TRecordWalk walk = WalkRecord(stream);
+    if (part.Headless)
+        Loss(part.FirstLine, std::string(kBlockHeadless));
     if (faultAt) {
         m_textFault = true;
         if (m_firstFaultLine < 0)
@@ -594,8 +609,9 @@ void TSalvager::ReportEntries(const TItemBlockRescue& read, TBlockFound& block) 
     if (read.HeaderCut)
         Loss(lineOf(0), std::string(kBlockHeaderCut));
     for (const TRescueGap& gap : read.Gaps) {
-        // A gap is named by the damaged line in it: a line lost, a line's damaged digits.
-        int line = lineOf(gap.From);
+        // A gap is named by the damaged line in it: a line lost, a line's damaged digits,
+        // or where the bytes end.
+        int line = lineOf(gap.To < 0 && block.CutShort ? size : gap.From);
         const auto within = [&](std::int64_t offset) {
             return offset >= gap.From && (gap.To < 0 || offset <= gap.To);
         };
