@@ -32,13 +32,15 @@ namespace {
 constexpr int kGifts = 60;
 constexpr std::size_t kBytesPerLine = 32;
 
-constexpr std::array<std::string_view, 8> kThings = {"Buch",  "Schal", "Puzzle",    "Teekanne",
+constexpr std::array<std::string_view, 8> kThings = {"Buch",     "Schal", "Puzzle",    "Teekanne",
                                                      "M\xFCtze", "Kerze", "Gutschein", "Lampe"};
 constexpr std::array<std::string_view, 6> kPeople = {"Anna", "Ben",  "Oma",
                                                      "Opa",  "Lena", "Tante Gr\xE4te"};
 constexpr std::array<std::string_view, 5> kShops = {"", "Buchladen", "Markt", "Online",
                                                     "Weihnachtsmarkt"};
-constexpr std::array<std::string_view, 5> kNotes = {"", "rot", "mit Schleife", "Gr\xF6\xDF" "e M",
+constexpr std::array<std::string_view, 5> kNotes = {"", "rot", "mit Schleife",
+                                                    "Gr\xF6\xDF"
+                                                    "e M",
                                                     "bis Freitag, nicht vergessen"};
 
 // Sixty different gifts of many lengths: records from 30 to about 90 bytes, so that some lie

@@ -182,8 +182,9 @@ TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
             // The bytes of the block that are gone: the line from the damaged pair on.
             std::size_t from = 32 * i, to = std::min(32 * i + 32, blockSize);
             if (lost) {
-                const std::size_t next = i + 1 < lineStarts.size() ? lineStarts[i + 1]
-                                                                   : text.find('\n', lineStarts[i]) + 1;
+                const std::size_t next = i + 1 < lineStarts.size()
+                                             ? lineStarts[i + 1]
+                                             : text.find('\n', lineStarts[i]) + 1;
                 damaged.erase(lineStarts[i], next - lineStarts[i]);
             } else {
                 // A digit changed in place: only its byte is unknown.
@@ -258,7 +259,9 @@ TEST(Salvage, EachLineDeletedDoubledOrSpoiledCostsOnlyTheGiftsItTouches) {
     for (std::size_t line = 0; line < lines.size(); ++line) {
         for (const TKind kind : {Deleted, Doubled, Spoiled}) {
             SCOPED_TRACE("line " + std::to_string(line + 1) + " " +
-                         (kind == Deleted ? "deleted" : kind == Doubled ? "doubled" : "spoiled"));
+                         (kind == Deleted   ? "deleted"
+                          : kind == Doubled ? "doubled"
+                                            : "spoiled"));
             std::vector<std::string> damaged = lines;
             const std::size_t indent = lines[line].find_first_not_of(' ');
             // The middle character of the line's content.
@@ -286,8 +289,8 @@ TEST(Salvage, EachLineDeletedDoubledOrSpoiledCostsOnlyTheGiftsItTouches) {
                     else if (kind == Doubled)
                         touched[g] = start < from + 32 && end > from + 32;
                     else
-                        touched[g] = start <= from + (spoiled - 4) / 2 &&
-                                     from + (spoiled - 4) / 2 < end;
+                        touched[g] =
+                            start <= from + (spoiled - 4) / 2 && from + (spoiled - 4) / 2 < end;
                 }
             }
 
@@ -299,8 +302,10 @@ TEST(Salvage, EachLineDeletedDoubledOrSpoiledCostsOnlyTheGiftsItTouches) {
             std::size_t next = 0;
             for (int k = 0; k < back.ItemCount(); ++k) {
                 while (next < ranges.size() &&
-                       (back.Item(k).Caption != original.ListView1.Item(static_cast<int>(next)).Caption ||
-                        back.Item(k).SubItems != original.ListView1.Item(static_cast<int>(next)).SubItems)) {
+                       (back.Item(k).Caption !=
+                            original.ListView1.Item(static_cast<int>(next)).Caption ||
+                        back.Item(k).SubItems !=
+                            original.ListView1.Item(static_cast<int>(next)).SubItems)) {
                     EXPECT_TRUE(touched[next]) << "gift " << next << " lost";
                     ++next;
                 }
@@ -311,9 +316,10 @@ TEST(Salvage, EachLineDeletedDoubledOrSpoiledCostsOnlyTheGiftsItTouches) {
                 EXPECT_TRUE(touched[next]) << "gift " << next << " lost";
 
             if (back.Column(0).Width() == 130 && back.Column(2).Width() == 90) {
-                const auto said = std::ranges::find_if(salvage.Losses, [](const TSalvageLoss& loss) {
-                    return loss.Text.find("vorgesehenen Spalten") != std::string::npos;
-                });
+                const auto said =
+                    std::ranges::find_if(salvage.Losses, [](const TSalvageLoss& loss) {
+                        return loss.Text.find("vorgesehenen Spalten") != std::string::npos;
+                    });
                 // The line where the reading of the columns failed: the damaged one, or the
                 // next or the one after it, where the parser found the token that did not
                 // fit.
@@ -356,14 +362,13 @@ TEST(Salvage, TheCommandReportsKeepsTheDamagedFileAndWritesNothingWhenNothingIsR
     WriteFileBytes(dir / "g.wkx", text.substr(0, cut));
     TWkxRun run = RunWkx({"salvage", (dir / "g.wkx").string(), (dir / "g.wkx").string()});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Err,
-              "wkx: 1 Geschenke gerettet\n"
-              "wkx: Zeile 32: Geschenk 2 unvollst\xC3\xA4ndig oder besch\xC3\xA4"
-              "digt, verloren "
-              "sind 1 von 2 Geschenken\n"
-              "wkx: Die besch\xC3\xA4"
-              "digte Datei bleibt als Sicherungskopie " +
-                  (dir / "g.wkx.bak").string() + " erhalten\n");
+    EXPECT_EQ(run.Err, "wkx: 1 Geschenke gerettet\n"
+                       "wkx: Zeile 32: Geschenk 2 unvollst\xC3\xA4ndig oder besch\xC3\xA4"
+                       "digt, verloren "
+                       "sind 1 von 2 Geschenken\n"
+                       "wkx: Die besch\xC3\xA4"
+                       "digte Datei bleibt als Sicherungskopie " +
+                           (dir / "g.wkx.bak").string() + " erhalten\n");
     EXPECT_EQ(ReadFileBytes(dir / "g.wkx"), GiftListFile({kWorkedExample[0]}));
     EXPECT_EQ(ReadFileBytes(dir / "g.wkx.bak"), text.substr(0, cut));
 
@@ -415,15 +420,19 @@ TEST(Salvage, TheCommandNamesTheDamagedLine) {
         {columnLost, kWorkedExample,
          "wkx: Zeile 11: Text nicht lesbar: item erwartet\n"
          "wkx: Zeile 11: Spalten unvollst\xC3\xA4ndig, es gelten die vorgesehenen Spalten\n"},
-        {digitsLost, {kWorkedExample[0]},
+        {digitsLost,
+         {kWorkedExample[0]},
          "wkx: Zeile 33: Eine Zeile der Eintr\xC3\xA4ge fehlt vor dieser\n"
          "wkx: Zeile 33: Geschenk 2 unvollst\xC3\xA4ndig oder besch\xC3\xA4"
          "digt, verloren sind 1 von 2 Geschenken\n"},
         {doubled, kWorkedExample,
-         "wkx: Zeile 34: Zeile doppelt, die zweite ist \xC3\xBC" "bergangen\n"},
-        {spoiled, {kWorkedExample[1]},
+         "wkx: Zeile 34: Zeile doppelt, die zweite ist \xC3\xBC"
+         "bergangen\n"},
+        {spoiled,
+         {kWorkedExample[1]},
          "wkx: Zeile 32: Eintr\xC3\xA4ge unvollst\xC3\xA4ndig oder besch\xC3\xA4"
-         "digt, weiter mit dem n\xC3\xA4" "chsten ganzen Geschenk in Zeile 32\n"
+         "digt, weiter mit dem n\xC3\xA4"
+         "chsten ganzen Geschenk in Zeile 32\n"
          "wkx: Verloren sind 1 von 2 Geschenken\n"},
     };
     for (const auto& [damaged, gifts, said] : cases) {

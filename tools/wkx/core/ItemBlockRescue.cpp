@@ -104,8 +104,8 @@ public:
             return true;
         // Each of the four numbers that lies whole before the run's end, and is known.
         const std::int32_t lowest[] = {kLowestImageIndex, -1, -1, 0};
-        const std::int32_t highest[] = {kHighestImageIndex, kHighestStateIndex,
-                                         kHighestStateIndex, kMostSubItems};
+        const std::int32_t highest[] = {kHighestImageIndex, kHighestStateIndex, kHighestStateIndex,
+                                        kMostSubItems};
         for (int k = 0; k < 4; ++k) {
             const std::int64_t at = p + 4 * k;
             if (at + 4 > end)
@@ -237,8 +237,7 @@ TScan Scan(std::string_view block, std::span<const std::int64_t> breaks,
         result.Gaps.push_back({p, next});
         p = next;
     }
-    if (p >= 0 && !imagesReached && accounted() < expected &&
-        headerWhole)
+    if (p >= 0 && !imagesReached && accounted() < expected && headerWhole)
         result.Gaps.push_back({p, -1}); // the bytes end before the entries do
     result.EntriesRead = static_cast<int>(starts.size());
 
@@ -279,8 +278,8 @@ std::optional<std::pair<std::string, TScan>> WithoutDoubledLine(std::string_view
         return block.substr(static_cast<std::size_t>(from), kLineBytes);
     };
     int trials = 0;
-    for (std::int64_t at = kLineBytes; at + kLineBytes <= static_cast<std::int64_t>(block.size()) &&
-                                       trials < kMostDoubledTrials;
+    for (std::int64_t at = kLineBytes;
+         at + kLineBytes <= static_cast<std::int64_t>(block.size()) && trials < kMostDoubledTrials;
          at += kLineBytes) {
         if (line(at) != line(at - kLineBytes) ||
             (at >= 2 * kLineBytes && line(at - kLineBytes) == line(at - 2 * kLineBytes)))
@@ -345,8 +344,8 @@ std::optional<TScan> WithLostLine(std::string_view block, std::span<const std::i
     if (bestAt < 0)
         return std::nullopt;
     const std::int64_t breaks[] = {bestAt};
-    TScan scan = Scan(block, breaks, unknown, false, std::numeric_limits<std::int64_t>::max(),
-                      resume);
+    TScan scan =
+        Scan(block, breaks, unknown, false, std::numeric_limits<std::int64_t>::max(), resume);
     scan.Result.LineLostAt = bestAt;
     scan.Result.LineLostUpTo = bestUpTo;
     return scan;

@@ -110,8 +110,10 @@ void ReadBlockLines(std::string_view text, int firstLine, TItemBlockText& block)
                 digits += c;
         }
         const auto start = static_cast<std::int64_t>(block.Bytes.size());
-        const auto damagedDigits = std::ranges::count_if(digits, [](char c) { return HexValue(c) < 0; });
-        if (damagedDigits > 0 && !closed && digits.size() == kDigitsPerLine + 1 && damagedDigits == 1)
+        const auto damagedDigits =
+            std::ranges::count_if(digits, [](char c) { return HexValue(c) < 0; });
+        if (damagedDigits > 0 && !closed && digits.size() == kDigitsPerLine + 1 &&
+            damagedDigits == 1)
             std::erase_if(digits, [](char c) { return HexValue(c) < 0; }); // one put in
         if (damagedDigits > 0 && digits.size() % 2 == 0 &&
             (digits.size() == kDigitsPerLine || closed)) {

@@ -181,7 +181,8 @@ struct TPart {
 std::string_view LineText(std::string_view text, std::size_t begin, std::size_t& next) {
     std::size_t end = text.find('\n', begin);
     next = end == std::string_view::npos ? text.size() : end + 1;
-    std::string_view line = text.substr(begin, (end == std::string_view::npos ? text.size() : end) - begin);
+    std::string_view line =
+        text.substr(begin, (end == std::string_view::npos ? text.size() : end) - begin);
     while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
         line.remove_suffix(1);
     return line;
@@ -196,8 +197,8 @@ bool IsPropertyLine(std::string_view line) {
     if (line.size() < 4 || !line.starts_with("  ") || !IsNameStart(line[2]))
         return false;
     std::size_t at = 3;
-    while (at < line.size() && (IsNameStart(line[at]) || (line[at] >= '0' && line[at] <= '9') ||
-                                line[at] == '.'))
+    while (at < line.size() &&
+           (IsNameStart(line[at]) || (line[at] >= '0' && line[at] <= '9') || line[at] == '.'))
         ++at;
     while (at < line.size() && line[at] == ' ')
         ++at;
@@ -366,7 +367,8 @@ void TSalvager::ReadPart(const TPart& part) {
     if (followed)
         piece += kEndLine;
     const auto textLine = [&](int pieceLine) {
-        return std::clamp(pieceLine + shift, part.FirstLine, std::max(part.FirstLine, LineAt(m_text, m_text.size())));
+        return std::clamp(pieceLine + shift, part.FirstLine,
+                          std::max(part.FirstLine, LineAt(m_text, m_text.size())));
     };
 
     TMemoryStream input, stream;
@@ -428,8 +430,14 @@ void TSalvager::ReadPart(const TPart& part) {
         // An item block whole in the stream: its lines only say where its bytes stand. The
         // part's text goes with it (only a block cut in the text would need it again).
         piece.resize(pieceSize);
-        m_block = TBlockFound{std::string(BlockOfRecord(property)), std::nullopt, false, true,
-                              part.FirstLine, false, std::move(piece), shift};
+        m_block = TBlockFound{std::string(BlockOfRecord(property)),
+                              std::nullopt,
+                              false,
+                              true,
+                              part.FirstLine,
+                              false,
+                              std::move(piece),
+                              shift};
     }
 
     // The item block where the parser stopped in it: read line by line.
@@ -452,8 +460,8 @@ void TSalvager::ReadPart(const TPart& part) {
     const bool cutShort = !text.Closed;
     const bool wholeLines = text.Closed && text.Gaps.empty();
     const bool nextLineLost = cutShort && followed && text.Bytes.size() % 32 == 0;
-    m_block = TBlockFound{text.Bytes, std::move(text), cutShort, wholeLines, part.FirstLine,
-                          nextLineLost, {}, 0};
+    m_block = TBlockFound{text.Bytes,     std::move(text), cutShort, wholeLines,
+                          part.FirstLine, nextLineLost,    {},       0};
 }
 
 // The text loads, and it is all that the file holds: nothing after the record that reads
@@ -478,9 +486,9 @@ bool IsWhole(std::string_view text) {
         if (!SameTextAscii(property.Name, kItemBlockName) || property.Kind != TValueType::Binary)
             return false;
         const std::string_view block = BlockOfRecord(property);
-        return block.size() >= 4 &&
-               LoadLittleEndian<std::int32_t>(reinterpret_cast<const unsigned char*>(
-                   block.data())) != static_cast<std::int64_t>(block.size());
+        return block.size() >= 4 && LoadLittleEndian<std::int32_t>(
+                                        reinterpret_cast<const unsigned char*>(block.data())) !=
+                                        static_cast<std::int64_t>(block.size());
     });
 }
 
@@ -516,9 +524,8 @@ TSalvage TSalvager::Run() {
 
     TakeProperties();
     TakeEntries();
-    const bool columnsTaken = std::ranges::any_of(m_properties, [](const TTakenProperty& p) {
-        return SameTextAscii(p.Name, kColumnsName);
-    });
+    const bool columnsTaken = std::ranges::any_of(
+        m_properties, [](const TTakenProperty& p) { return SameTextAscii(p.Name, kColumnsName); });
     // The file always holds the columns: without them, the designed ones are used.
     if (!columnsTaken)
         Loss(m_columnsCutAt >= 0 ? m_columnsCutAt : std::max(m_firstFaultLine, 0),
