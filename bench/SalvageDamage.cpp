@@ -1,10 +1,6 @@
 // Counts what salvage gives back from damaged copies of one gift list file of 60 gifts: each
-// line of its text deleted, doubled, or spoiled (its middle character turned into one that
-// reads as nothing the line held), one damage a copy. A gift is untouched by a copy when
-// no byte of its record is damaged or missing: for a deleted line, none lies on that line;
-// for a doubled one, its record does not run across the end of that line, where the copy
-// goes in; for a spoiled one, the spoiled digit is not one of its bytes. Lines outside the
-// item block touch no gift.
+// line of its text deleted, doubled, or spoiled, one damage a copy (DamagedCopies.h says
+// which gifts a damage touches).
 //
 // The rescued gifts are matched, in order, against the list: one that is not the next of
 // the list's gifts in order is invented (made up, garbled or given twice).
@@ -13,6 +9,8 @@
 //                                     gift or invents one
 //        SalvageDamage LINE KIND     writes the copy with that line (from 1) damaged so
 //                                     (deleted, doubled or spoiled) to standard output
+#include "DamagedCopies.h"
+
 #include "components/Form1Tree.h"
 #include "components/TGift.h"
 #include "core/Salvage.h"
@@ -30,7 +28,6 @@
 namespace {
 
 constexpr int kGifts = 60;
-constexpr std::size_t kBytesPerLine = 32;
 
 constexpr std::array<std::string_view, 8> kThings = {"Buch",     "Schal", "Puzzle",    "Teekanne",
                                                      "M\xFCtze", "Kerze", "Gutschein", "Lampe"};
@@ -77,16 +74,6 @@ bool Same(const TGift& a, const TGift& b) {
                                [&](TGiftField field) { return a.Field(field) == b.Field(field); });
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
-        lines.push_back(text.substr(at, end - at));
-        at = end;
-    }
-    return lines;
-}
-
 struct TTally {
     int Copies = 0, Untouched = 0, Rescued = 0, Invented = 0, Lost = 0, TouchedBack = 0;
     int NothingWritten = 0;
@@ -120,9 +107,9 @@ int main(int argc, char** argv) {
     TMemoryStream out;
     SaveRecordAsText(form.ListView1, out);
     const std::string text(out.View());
-    const std::vector<std::string> lines = SplitLines(text);
+    const std::vector<std::string> lines = TextLines(text);
 
-    // Where each record lies in the item block, and the first line of its digits.
+    // Where each record lies in the item block.
     std::vector<std::pair<std::size_t, std::size_t>> records;
     std::size_t p = 8;
     for (const TGift& gift : gifts) {
@@ -132,52 +119,15 @@ int main(int argc, char** argv) {
         records.emplace_back(p, end);
         p = end;
     }
-    std::size_t firstHexLine = 0;
-    while (lines[firstHexLine].find("Items.Data = {") == std::string::npos)
-        ++firstHexLine;
-    ++firstHexLine;
-    std::size_t lastHexLine = firstHexLine;
-    while (lines[lastHexLine].find('}') == std::string::npos)
-        ++lastHexLine;
-
-    std::array<TTally, 3> kinds;
-    constexpr std::array<std::string_view, 3> kKindNames = {"deleted", "doubled", "spoiled"};
+    std::array<TTally, kLineDamages.size()> kinds;
     for (std::size_t line = 0; line < lines.size(); ++line) {
-        const bool hex = line >= firstHexLine && line <= lastHexLine;
-        const std::size_t from = (line - firstHexLine) * kBytesPerLine;
-        for (std::size_t kind = 0; kind < 3; ++kind) {
-            std::vector<std::string> damaged = lines;
-            std::vector<bool> touched(gifts.size(), false);
-            const std::string& original = lines[line];
-            const std::size_t indent = original.find_first_not_of(' ');
-            std::size_t spoiled = std::string::npos;
-            if (kind == 0) {
-                damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(line));
-            } else if (kind == 1) {
-                damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(line), original);
-            } else {
-                const std::size_t content = original.find_last_not_of("\r\n}") + 1;
-                spoiled = indent + (content - indent) / 2;
-                damaged[line][spoiled] = '?';
-            }
-            if (hex)
-                for (std::size_t g = 0; g < records.size(); ++g) {
-                    const auto [start, end] = records[g];
-                    if (kind == 0)
-                        touched[g] = start < from + kBytesPerLine && end > from;
-                    else if (kind == 1)
-                        touched[g] = start < from + kBytesPerLine && end > from + kBytesPerLine;
-                    else {
-                        const std::size_t byte = from + (spoiled - indent) / 2;
-                        touched[g] = start <= byte && byte < end;
-                    }
-                }
-
-            std::string input;
-            for (const std::string& l : damaged)
-                input += l;
+        for (std::size_t kind = 0; kind < kLineDamages.size(); ++kind) {
+            const TDamagedCopy copy = DamageLine(lines, line, kLineDamages[kind], records);
+            const std::vector<bool>& touched = copy.Touched;
+            const std::string& input = copy.Text;
             if (!onlyLine.empty()) {
-                if (onlyLine == std::to_string(line + 1) && onlyKind == kKindNames[kind])
+                if (onlyLine == std::to_string(line + 1) &&
+                    onlyKind == LineDamageName(kLineDamages[kind]))
                     std::cout << input;
                 continue;
             }
@@ -218,17 +168,17 @@ int main(int argc, char** argv) {
                 }
             }
             if (verbose && (tally.Lost > 0 || tally.Invented > 0))
-                std::cout << "line " << line + 1 << " " << kKindNames[kind] << ": lost "
-                          << tally.Lost << ", invented " << tally.Invented << ", rescued "
-                          << rescued.size() << "\n";
+                std::cout << "line " << line + 1 << " " << LineDamageName(kLineDamages[kind])
+                          << ": lost " << tally.Lost << ", invented " << tally.Invented
+                          << ", rescued " << rescued.size() << "\n";
             kinds[kind].Add(tally);
         }
     }
     if (!onlyLine.empty())
         return 0;
     TTally all;
-    for (std::size_t kind = 0; kind < 3; ++kind) {
-        Print(kKindNames[kind], kinds[kind]);
+    for (std::size_t kind = 0; kind < kLineDamages.size(); ++kind) {
+        Print(LineDamageName(kLineDamages[kind]), kinds[kind]);
         all.Add(kinds[kind]);
     }
     Print("all", all);

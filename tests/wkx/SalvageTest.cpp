@@ -9,6 +9,7 @@
 #include "core/Salvage.h"
 #include "persist/file/RecordText.h"
 #include "persist/file/TFileReplacement.h"
+#include "support/DamagedCopies.h"
 #include "support/FailingCalls.h"
 #include "support/TempDir.h"
 
@@ -225,17 +226,6 @@ TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
     }
 }
 
-// The text's lines, each with its line end.
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
-        lines.push_back(text.substr(at, end - at));
-        at = end;
-    }
-    return lines;
-}
-
 // Each line of a list's text deleted, doubled or spoiled in turn: the object line, the
 // geometry, every line of the columns, every line of digits and the lines after them.
 // Every gift none of whose bytes the damage touched comes back exactly and in order, and
@@ -246,54 +236,15 @@ TEST(Salvage, EachLineDeletedDoubledOrSpoiledCostsOnlyTheGiftsItTouches) {
     TForm1Tree original;
     MakeList(original, 12);
     const std::string text = TextOf(original);
-    const std::vector<std::string> lines = LinesOf(text);
+    const std::vector<std::string> lines = TextLines(text);
     const auto ranges = RecordRanges(original.ListView1);
-    std::size_t firstDigits = 0;
-    while (lines[firstDigits].find("Items.Data = {") == std::string::npos)
-        ++firstDigits;
-    ++firstDigits;
-    const std::size_t blockLines = (ranges.back().second + 2 * 5 * 12 + 31) / 32;
-    ASSERT_NE(lines[firstDigits + blockLines - 1].find('}'), std::string::npos);
+    ASSERT_EQ(FindDigitLines(lines).Count, (ranges.back().second + 2 * 5 * 12 + 31) / 32);
 
-    enum TKind { Deleted, Doubled, Spoiled };
     for (std::size_t line = 0; line < lines.size(); ++line) {
-        for (const TKind kind : {Deleted, Doubled, Spoiled}) {
+        for (const TLineDamage kind : kLineDamages) {
             SCOPED_TRACE("line " + std::to_string(line + 1) + " " +
-                         (kind == Deleted   ? "deleted"
-                          : kind == Doubled ? "doubled"
-                                            : "spoiled"));
-            std::vector<std::string> damaged = lines;
-            const std::size_t indent = lines[line].find_first_not_of(' ');
-            // The middle character of the line's content.
-            const std::size_t spoiled =
-                indent + (lines[line].find_last_not_of("\r\n}") + 1 - indent) / 2;
-            if (kind == Deleted)
-                damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(line));
-            else if (kind == Doubled)
-                damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(line), lines[line]);
-            else
-                damaged[line][spoiled] = '?';
-            std::string input;
-            for (const std::string& l : damaged)
-                input += l;
-
-            // The gifts with a byte on the damaged line: for a doubled line, those whose
-            // record runs across its end, where the copy goes in.
-            std::vector<bool> touched(ranges.size(), false);
-            if (line >= firstDigits && line < firstDigits + blockLines) {
-                const std::size_t from = (line - firstDigits) * 32;
-                for (std::size_t g = 0; g < ranges.size(); ++g) {
-                    const auto [start, end] = ranges[g];
-                    if (kind == Deleted)
-                        touched[g] = start < from + 32 && end > from;
-                    else if (kind == Doubled)
-                        touched[g] = start < from + 32 && end > from + 32;
-                    else
-                        touched[g] =
-                            start <= from + (spoiled - 4) / 2 && from + (spoiled - 4) / 2 < end;
-                }
-            }
-
+                         std::string(LineDamageName(kind)));
+            const auto [input, touched] = DamageLine(lines, line, kind, ranges);
             const TSalvage salvage = SalvageGiftList(input);
             ASSERT_TRUE(salvage.Usable);
             TForm1Tree rescued;
@@ -397,7 +348,7 @@ TEST(Salvage, TheCommandReportsKeepsTheDamagedFileAndWritesNothingWhenNothingIsR
 // the damage did not touch.
 TEST(Salvage, TheCommandNamesTheDamagedLine) {
     TTempDir dir;
-    const std::vector<std::string> lines = LinesOf(GiftListFile(kWorkedExample));
+    const std::vector<std::string> lines = TextLines(GiftListFile(kWorkedExample));
     ASSERT_EQ(lines[10], "    item\r\n");
     ASSERT_EQ(lines[31].substr(0, 6), "    68");
     const auto withLines = [&](const std::vector<std::string>& changed) {
