@@ -282,6 +282,26 @@ TEST(Salvage, EachLineDeletedDoubledOrSpoiledCostsOnlyTheGiftsItTouches) {
     }
 }
 
+// A text laid out otherwise than the program writes it (no indentation, as by hand) is read
+// as one part up to its first fault: here the item block, which lacks the end of its second
+// gift.
+TEST(Salvage, AFileLaidOutByHandIsReadUpToItsFault) {
+    const std::string text = "object ListView1: TListView\n"
+                             "Left = 8\n"
+                             "Items.Data = {\n"
+                             "7D0000000200000000000000FFFFFFFFFFFFFFFF050000000000000004427563\n"
+                             "6804416E6E61024A6109427563686C6164656E000531322C353000000000FFFF\n"
+                             "FFFFFFFFFFFF050000000000000005536368616C0342656E044E65696E054D61\n"
+                             "726B7403726F}\n"
+                             "end\n";
+    const TSalvage salvage = SalvageGiftList(text);
+    ASSERT_TRUE(salvage.Usable);
+    EXPECT_EQ(salvage.Output, GiftListFile({kWorkedExample[0]}));
+    ASSERT_FALSE(salvage.Losses.empty());
+    EXPECT_EQ(salvage.Losses.front().Text, "Geschenk 2 unvollst\xE4ndig oder besch\xE4"
+                                           "digt, verloren sind 1 von 2 Geschenken");
+}
+
 TEST(Salvage, PropertiesTheListRefusesAreLeftOut) {
     TForm1Tree original;
     MakeList(original, 2);

@@ -338,6 +338,16 @@ std::vector<TPart> TSalvager::SplitParts() {
         afterDigits = digits || (property && line.ends_with('{'));
     }
     close(m_text.size());
+    // A text not laid out as the program writes it (written by hand, say): all after its
+    // first line is one part, read up to its first fault.
+    if (parts.empty() && !m_children) {
+        std::size_t next = 0;
+        LineText(m_text, 0, next);
+        if (next < m_text.size()) {
+            headEnd = next;
+            parts.push_back({next, m_text.size(), 2, false});
+        }
+    }
     ReadHead(headEnd);
     return parts;
 }
