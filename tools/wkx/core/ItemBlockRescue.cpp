@@ -13,12 +13,13 @@ using namespace ItemBlockLayout;
 
 namespace {
 
-// What an entry's numbers can be: an image index of an image list of at most 256 images (the
-// program's list has none, and its entries hold 0), or one of the
-// two codes below 0), state and overlay indexes of the small state images, and a count of
-// sub-items that a list with six columns does not come near.
+// What an entry's numbers can be: an image index of a small image list (the program's list
+// has none, and its entries hold 0) or one of the two codes below 0, state and overlay
+// indexes of the small state images, and a count of sub-items that a list with six columns
+// does not come near. The image index stays below 32, the first byte of printable text:
+// a record read one byte too early, its first byte the last of a text, does not fit.
 constexpr std::int32_t kLowestImageIndex = -2;
-constexpr std::int32_t kHighestImageIndex = 255;
+constexpr std::int32_t kHighestImageIndex = 31;
 constexpr std::int32_t kHighestStateIndex = 15;
 constexpr std::int32_t kMostSubItems = 64;
 constexpr std::int16_t kHighestSubItemImage = 255;
