@@ -9,8 +9,9 @@
 // - the first change after a load or a save, which makes the journal: with its base (a hard
 //   link to the file as read) and without, at 100 and at 1,000,000 gifts; median_ms as above.
 #include "GiftListFixture.h"
-#include "components/ListJournal.h"
+#include "components/ListSession.h"
 #include "persist/file/GiftListFile.h"
+#include "persist/file/ListEdits.h"
 #include "persist/file/SessionJournal.h"
 
 #include <benchmark/benchmark.h>
@@ -117,10 +118,9 @@ void BM_ChangeMadeDurable(benchmark::State& state) {
     TFolder folder;
     fs::copy_file(FolderWithGifts(gifts).Folder() + kGiftListFileName,
                   folder.Folder() + kGiftListFileName);
-    TGiftListFile file([&] { return folder.Folder(); });
     TForm1Tree tree;
-    TListJournal journal(file, tree.ListView1);
-    journal.Open();
+    TListSession session([&] { return folder.Folder(); });
+    session.Open(tree.ListView1);
     if (!journaled)
         tree.ListView1.SetChangeLog(nullptr);
     TGift gift{.ForWhom = "Ben", .Bought = "Nein", .Where = "Markt", .Info = "blau"};
@@ -148,11 +148,10 @@ void BM_Start(benchmark::State& state) {
     for (auto _ : state) {
         if (withJournal)
             std::ofstream(journalPath, std::ios::binary) << journalBytes;
-        TGiftListFile file([&] { return folder.Folder(); });
         TForm1Tree tree;
-        TListJournal journal(file, tree.ListView1);
+        TListSession session([&] { return folder.Folder(); });
         const auto start = std::chrono::steady_clock::now();
-        journal.Open();
+        session.Open(tree.ListView1);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         if (tree.ListView1.ItemCount() < 900000)

@@ -7,6 +7,7 @@
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/TListViewWidget.h"
+#include "components/ListSession.h"
 #include "numtext/NumberText.h"
 #include "persist/file/GiftListFile.h"
 
@@ -84,7 +85,7 @@ void BM_StartToFirstPaint(benchmark::State& state) {
         const long before = ResidentKb();
         QElapsedTimer timer;
         timer.start();
-        TGiftListFile file([&] { return folder.Folder(); });
+        TListSession file([&] { return folder.Folder(); });
         auto form = std::make_unique<TForm1>(&file);
         TPaintProbe probe;
         form->ListView1->viewport()->installEventFilter(&probe);
@@ -124,7 +125,7 @@ public:
 
 private:
     TGiftFolder m_folder;
-    TGiftListFile m_file;
+    TListSession m_file;
 
 public:
     TForm1 Form;
@@ -181,7 +182,7 @@ void BM_RemoveGift(benchmark::State& state) {
 void BM_CloseSave(benchmark::State& state) {
     const int gifts = static_cast<int>(state.range(0));
     TGiftFolder folder(gifts);
-    TGiftListFile file([&] { return folder.Folder(); });
+    TListSession file([&] { return folder.Folder(); });
     TForm1 form(&file);
     for (auto _ : state)
         form.FormClose();

@@ -1,7 +1,8 @@
 // Rescuing a damaged item block: any bytes, with any places where bytes are missing, give
 // entries without a read outside the block, and the list writes them back and reads them
 // again. The first byte says how many breaks follow (two bytes each, as offsets) and
-// whether the bytes were cut short; the rest is the block.
+// whether the bytes were cut short and whether they came from whole lines of the text (so
+// that a line lost or doubled whole is looked for); the rest is the block.
 #include "FuzzInput.h"
 
 #include "components/Form1Tree.h"
@@ -24,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view block(reinterpret_cast<const char*>(data + skip), size - skip);
 
     TForm1Tree rescued;
-    const TItemBlockRescue result =
-        RescueItemBlock(block, breaks, (data[0] & 4) != 0, rescued.ListView1);
+    const TItemBlockRescue result = RescueItemBlock(
+        block, {breaks, {}, (data[0] & 4) != 0, (data[0] & 8) != 0}, rescued.ListView1);
     if (result.EntriesRead != rescued.ListView1.ItemCount())
         std::abort();
 

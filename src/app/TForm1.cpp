@@ -3,20 +3,19 @@
 #include "app/Accessibility.h"
 #include "app/Application.h"
 #include "app/FocusAfterModal.h"
+#include "app/MainWindowGeometry.h"
 #include "app/MessageBoxes.h"
 #include "app/QtText.h"
 #include "app/TForm2.h"
 #include "app/TListViewWidget.h"
-#include "components/ListJournal.h"
+#include "components/ListSession.h"
 #include "numtext/NumberText.h"
-#include "persist/file/GiftListFile.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -32,8 +31,6 @@ constexpr int kLabel1Left = 512;
 constexpr int kLabel1Top = 256;
 constexpr int kLabel1Height = 13;
 constexpr int kLabel1RightMargin = 8;
-// Larger than the largest X window, so base size + one step is out of reach.
-constexpr int kNoDragStep = 32767;
 
 QToolButton* MakeToolButton(QWidget* toolBar, const char* name, int left, const char* image,
                             const QString& hint) {
@@ -54,7 +51,7 @@ QToolButton* MakeToolButton(QWidget* toolBar, const char* name, int left, const 
 }
 } // namespace
 
-TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList) {
+TForm1::TForm1(TListSession* session) : QWidget(nullptr), m_session(session) {
     InitMainWindowResources();
     // Before any widget exists: Qt keeps the first interface made for each.
     InstallAccessibility();
@@ -104,6 +101,8 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
     BitBtn1->setIcon(QIcon(QStringLiteral(":/images/help.png")));
     BitBtn1->setAutoDefault(false);
     BitBtn1->setDefault(false);
+    // The caption's blanks are part of the design; a screen reader says only the word.
+    BitBtn1->setAccessibleName(QStringLiteral("Info"));
 
     setTabOrder(ListView1, BitBtn1);
     ListView1->setFocus();
@@ -121,14 +120,11 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
     connect(BitBtn1, &QPushButton::clicked, this,
             [this] { RunHandler([this] { BitBtn1Click(); }); });
 
-    move(216, 158);
-    FixSize();
-    resize(kClientWidth, kClientHeight);
+    new TMainWindowGeometry(this, QRect(216, 158, kClientWidth, kClientHeight));
 
-    if (m_giftList) {
-        m_journal = std::make_unique<TListJournal>(*m_giftList, m_tree.ListView1);
+    if (m_session) {
         // Told from within a command or the start: shown once the event loop comes round.
-        m_journal->OnMessage = [this](const std::string& message) {
+        m_session->OnMessage = [this](const std::string& message) {
             QMetaObject::invokeMethod(this, [message] { ShowErrorBox(message); },
                                       Qt::QueuedConnection);
         };
@@ -147,20 +143,13 @@ TForm1::TForm1(TGiftListFile* giftList) : QWidget(nullptr), m_giftList(giftList)
 }
 
 TForm1::~TForm1() {
-    m_journal.reset();
+    if (m_session) {
+        m_session->Close();
+        m_session->OnMessage = nullptr;
+    }
     // The list's view observes the tree's list, which goes before the child widgets.
     delete ListView1;
     ListView1 = nullptr;
-}
-
-void TForm1::FixSize() {
-    // A fixed border that still maximizes. Window managers offer maximizing only to a
-    // window whose size hints allow growing, so there is no maximum size; instead the size
-    // steps start at the designed size and are wider than any screen, so dragging a border
-    // finds no other size to take. Managers ignore the steps when they maximize a window.
-    setMinimumSize(kClientWidth, kClientHeight);
-    setBaseSize(kClientWidth, kClientHeight);
-    setSizeIncrement(kNoDragStep, kNoDragStep);
 }
 
 void TForm1::ShowLabel1Caption() {
@@ -188,18 +177,18 @@ void TForm1::PlaceLabel1() {
 void TForm1::FormCreate() {
     // The total is computed only after a file was read without failure, or when a journal
     // left behind brought gifts back; otherwise the label keeps its designed text.
-    if (m_journal && m_journal->Open())
+    if (m_session && m_session->Open(m_tree.ListView1))
         m_tree.UpdateTotal();
 }
 
 void TForm1::FormClose() {
     // A name being edited in place is taken, as a click elsewhere takes it.
     ListView1->CommitEdit();
-    if (!m_journal)
+    if (!m_session)
         return;
-    const std::vector<std::string> kept = m_journal->Save();
+    const std::vector<std::string> kept = m_session->Save();
     if (!kept.empty() && m_attended)
-        ShowInfoBox(this, FilesKeptText(m_giftList->FilePath(), kept));
+        ShowInfoBox(this, FilesKeptText(m_session->FilePath(), kept));
 }
 
 void TForm1::ToolButton1Click() {
@@ -273,16 +262,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
-}
-
-void TForm1::showEvent(QShowEvent* event) {
-    // Qt hands the base size and the size steps to the window system only when they change
-    // after the window exists: here it exists and is not yet mapped.
-    if (QWindow* window = windowHandle()) {
-        window->setBaseSize(baseSize());
-        window->setSizeIncrement(sizeIncrement());
-    }
-    QWidget::showEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -13,19 +13,17 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class TForm2;
-class TGiftListFile;
-class TListJournal;
+class TListSession;
 class TListViewWidget;
 
 class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // giftList: the gift list file, loaded as the last step of the window's own creation
-    // and saved at every close, with every change written to its session journal
-    // meanwhile; none for a window that keeps no file. The gift dialog is created after the
-    // load.
-    explicit TForm1(TGiftListFile* giftList = nullptr);
+    // session: the gift list's life on disk, opened as the last step of the window's own
+    // creation and saved at every close, recording every change meanwhile; none for a window
+    // that keeps no file. The gift dialog is created after the load.
+    explicit TForm1(TListSession* session = nullptr);
     ~TForm1() override;
 
     TForm1Tree& Tree() { return m_tree; }
@@ -60,16 +58,13 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ShowLabel1Caption();
     void PlaceLabel1();
-    void FixSize();
 
     TForm1Tree m_tree;
-    TGiftListFile* m_giftList;
-    std::unique_ptr<TListJournal> m_journal;
+    TListSession* m_session;
     bool m_attended = true;
 };

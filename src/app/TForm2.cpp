@@ -100,6 +100,14 @@ TForm2::TForm2(TListView& list, QWidget* parent)
     CheckBox1->setAccessibleName(Label5->text());
     CheckBox1->setGeometry(112, 168, 57, 17);
 
+    // Each label tells a screen reader which field it names, so the label is read with its
+    // field and not again as loose text when the dialog opens.
+    const std::pair<QLabel*, QWidget*> labelled[] = {{Label1, Edit1}, {Label2, Edit2},
+                                                     {Label3, Edit3}, {Label4, Edit4},
+                                                     {Label6, Edit5}, {Label5, CheckBox1}};
+    for (const auto& [label, field] : labelled)
+        label->setBuddy(field);
+
     BitBtn1 = MakeButton(this, "BitBtn1", "Einf\xFCgen", QIcon(QStringLiteral(":/dialog/ok.png")),
                          {48, 208, 105, 25});
     BitBtn2 = MakeButton(this, "BitBtn2", "Abbrechen", QIcon(QStringLiteral(":/dialog/cancel.png")),

@@ -48,9 +48,20 @@ QVariant TListViewModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(ToQtAlignment(m_list.Column(index.column()).Alignment()));
+    case Qt::AccessibleTextRole:
+        return AccessibleCellText(index);
     default:
         return {};
     }
+}
+
+QString TListViewModel::AccessibleCellText(const QModelIndex& index) const {
+    // A screen reader reads a cell on its own, so it says which column the value is in
+    // ("Preis: 8"); an empty cell is not skipped but read as empty.
+    const QString value = data(index, Qt::DisplayRole).toString();
+    const QString shown = value.trimmed().isEmpty() ? QStringLiteral("leer") : value;
+    const QString column = ToQString(m_list.Column(index.column()).Caption());
+    return column.trimmed().isEmpty() ? shown : column + QStringLiteral(": ") + shown;
 }
 
 QVariant TListViewModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -47,5 +47,8 @@ signals:
     void ListSettingsChanged();
 
 private:
+    // What a screen reader reads for a cell: its column's caption with the value.
+    QString AccessibleCellText(const QModelIndex& index) const;
+
     TListView& m_list;
 };

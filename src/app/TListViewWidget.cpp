@@ -10,7 +10,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
+
+#include <cmath>
 
 namespace {
 // Stores an edited caption only when the user changed the editor's text, so that bytes
@@ -274,6 +277,32 @@ void TListViewWidget::initViewItemOption(QStyleOptionViewItem* option) const {
     // The selection stays while the list lacks the focus, but it is not drawn then.
     if (m_list.HideSelection() && !hasFocus())
         option->palette = WithoutHighlight(option->palette);
+}
+
+bool TListViewWidget::event(QEvent* event) {
+    if (event->type() == QEvent::Paint && devicePixelRatioF() != std::floor(devicePixelRatioF())) {
+        PaintFrameInDevicePixels();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void TListViewWidget::PaintFrameInDevicePixels() {
+    // Scaled by a fraction (1.5), the frame's lines fall between device pixels, and the right
+    // one is lost beyond the list's last device column. Drawn in the device pixels the list
+    // covers, the frame is whole on every side, as at 1 and 2. (The corner between the two
+    // scroll bars keeps the window's colour, which shows through where nothing is drawn.)
+    const qreal ratio = devicePixelRatioF();
+    const QPoint origin = mapTo(window(), QPoint());
+    const auto pixels = [ratio](int from, int length) {
+        return static_cast<int>(std::floor((from + length) * ratio) - std::floor(from * ratio));
+    };
+    QPainter painter(this);
+    painter.scale(1 / ratio, 1 / ratio);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, pixels(origin.x(), width()), pixels(origin.y(), height()));
+    style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, this);
 }
 
 void TListViewWidget::paintEvent(QPaintEvent* event) {

@@ -28,6 +28,7 @@ public:
     void CommitEdit();
 
 protected:
+    bool event(QEvent* event) override;
     void initViewItemOption(QStyleOptionViewItem* option) const override;
     void paintEvent(QPaintEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -49,6 +50,8 @@ private:
     void SectionHandleDoubleClicked(int index);
     void SaveShownWidths();
     void RestoreShownWidths();
+    // The frame on a screen scaled by a fraction, drawn in whole device pixels.
+    void PaintFrameInDevicePixels();
     // The height of every row: that of one line of text in an item, as the style gives it.
     int RowHeight() const;
     // Scrolled to the end, the top row stays whole and room is left below the last row, as

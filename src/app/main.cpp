@@ -1,8 +1,8 @@
 #include "app/Application.h"
 #include "app/StopRequests.h"
 #include "app/TForm1.h"
+#include "components/ListSession.h"
 #include "numtext/NumberText.h"
-#include "persist/file/GiftListFile.h"
 
 #include <QApplication>
 
@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
 
     // The gift list lives in Geschenke.wkx beside the executable, or in the user's data folder
     // when the program may not write there.
-    TGiftListFile giftList;
+    TListSession giftList;
     TForm1 form1(&giftList);
 
     form1.show();

@@ -3,7 +3,7 @@
 #include "base/Crc32c.h"
 #include "base/SystemCalls.h"
 #include "components/Form1Tree.h"
-#include "components/ListJournal.h"
+#include "components/ListSession.h"
 #include "components/ListMerge.h"
 #include "persist/file/RecordText.h"
 #include "persist/stream/TMemoryStream.h"

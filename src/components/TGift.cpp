@@ -2,7 +2,9 @@
 
 #include "components/TListView.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 namespace {
 constexpr const char* kBoughtText = "Ja";
@@ -77,21 +79,32 @@ public:
 private:
     TListView& m_list;
 };
+
+
+// The caption and the sub-items in entry order.
+std::array<std::string_view, 6> EntryTexts(const TGift& gift) {
+    std::array<std::string_view, 6> texts;
+    for (TGiftField field : kGiftFields)
+        texts[static_cast<std::size_t>(field)] = gift.Field(field);
+    return texts;
+}
 } // namespace
 
 int AppendGift(TListView& list, const TGift& gift) {
     TGiftCommand command(list);
-    // One record, written whole: the caption and the sub-items in entry order, the numbers
-    // and sub-item image indexes of a new entry.
-    std::array<std::string_view, 6> texts;
-    for (TGiftField field : kGiftFields)
-        texts[static_cast<std::size_t>(field)] = gift.Field(field);
+    // One record, written whole, with the numbers and sub-item image indexes of a new entry.
+    const std::array<std::string_view, 6> texts = EntryTexts(gift);
     return list.AppendItem(TItemParts{{}, texts, {}});
 }
 
 void ChangeGift(TListView& list, int index, const TGift& gift) {
     TGiftCommand command(list);
-    list.SetCaption(index, gift.Name);
-    for (TGiftField field : kSubItemFields)
-        list.SetSubItem(index, SubItemIndex(field), gift.Field(field));
+    const std::array<std::string_view, 6> texts = EntryTexts(gift);
+    // The entry written once. One with fewer than five sub-items (only a file brings one)
+    // gets the parts it has, then the failure of the first sub-item it lacks.
+    const std::size_t present =
+        std::min(texts.size(), static_cast<std::size_t>(list.SubItemCount(index)) + 1);
+    list.SetTexts(index, std::span(texts).first(present));
+    if (present < texts.size())
+        list.SetSubItem(index, static_cast<int>(present) - 1, texts[present]);
 }

@@ -6,6 +6,7 @@
 #include "base/TextOrder.h"
 
 #include "components/TPlainComponents.h"
+#include "persist/file/ListEdits.h"
 
 #include <algorithm>
 
@@ -203,6 +204,34 @@ void TListView::SetSubItem(int index, int k, std::string_view text) {
     if (m_changeLog)
         Log({.Kind = TListEditKind::SetSubItem, .Index = static_cast<std::uint32_t>(index),
              .SubItem = static_cast<std::uint32_t>(k), .Texts = {&text, 1}});
+}
+
+void TListView::SetTexts(int index, std::span<const std::string_view> texts) {
+    if (texts.empty())
+        return;
+    const int subItems = static_cast<int>(texts.size()) - 1;
+    if (subItems > SubItemCount(index))
+        RaiseListIndex(SubItemCount(index));
+    EditItem(index, [&](TItemEdit& item) { std::copy(texts.begin(), texts.end(), item.Texts.begin()); });
+    NotifyItemChanged(index);
+    if (!m_changeLog)
+        return;
+    // Told from the entry as now written: the texts given may have been views of it.
+    BeginCommand();
+    const TItemView view = m_items.View(index);
+    for (int k = -1; k < subItems; ++k) {
+        const std::string_view text = view.Text(k + 1);
+        if (k < 0)
+            m_changeLog->Changed({.Kind = TListEditKind::SetCaption,
+                                  .Index = static_cast<std::uint32_t>(index),
+                                  .Texts = {&text, 1}});
+        else
+            m_changeLog->Changed({.Kind = TListEditKind::SetSubItem,
+                                  .Index = static_cast<std::uint32_t>(index),
+                                  .SubItem = static_cast<std::uint32_t>(k),
+                                  .Texts = {&text, 1}});
+    }
+    EndCommand();
 }
 
 void TListView::SetItemNumbers(int index, std::int32_t imageIndex, std::int32_t stateIndex,

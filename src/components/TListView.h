@@ -7,7 +7,6 @@
 #include "components/TItemStore.h"
 #include "components/TListColumn.h"
 #include "components/TListItems.h"
-#include "persist/file/ListEdits.h"
 #include "persist/properties/TNotifyEvent.h"
 
 #include <array>
@@ -29,6 +28,8 @@ struct TListItem {
     std::int32_t OverlayIndex = -1;
     std::int32_t Data = 0;
 };
+
+struct TListEdit;
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -111,6 +112,11 @@ public:
     void AddSubItem(int index, std::string_view text, std::int32_t imageIndex = -1);
     // Replaces sub-item k; EStringListError when the entry has no sub-item k.
     void SetSubItem(int index, int k, std::string_view text);
+    // Replaces the caption (texts[0]) and the sub-items before it (texts[k + 1] for sub-item
+    // k) in one write; the other sub-items, the numbers and the images stay. One command,
+    // told as SetCaption and SetSubItem for each. EStringListError, with nothing changed,
+    // when the entry has fewer sub-items.
+    void SetTexts(int index, std::span<const std::string_view> texts);
     void SetItemNumbers(int index, std::int32_t imageIndex, std::int32_t stateIndex,
                         std::int32_t overlayIndex, std::int32_t data);
     void SetSubItemImage(int index, int k, std::int32_t imageIndex);

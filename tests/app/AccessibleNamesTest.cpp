@@ -1,7 +1,7 @@
 // What a screen reader learns of the windows, read back through Qt's accessibility
-// interface: names of the image-only tool buttons, the list, the total, the dialog's edits
-// and check box and the name editor; the windows' roles; a press action that returns before
-// the dialog it opens.
+// interface: names of the image-only tool buttons, the info button, the list, each cell with
+// its column, the total, the dialog's edits and check box with their labels and the name
+// editor; the windows' roles; a press action that returns before the dialog it opens.
 #include "app/Application.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
@@ -81,6 +81,78 @@ private slots:
         // The name follows the total; the label itself shows only the total.
         QCOMPARE(Accessible(form.Label1, QAccessible::Name), QStringLiteral("Summe = 12.5 DM"));
         QCOMPARE(form.Label1->text(), QStringLiteral("= 12.5 DM"));
+    }
+
+    // Read through the table's own interface, as a screen reader walks the list.
+    void EachCellIsReadWithItsColumn_data() {
+        QTest::addColumn<QStringList>("row");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("every field")
+            << QStringList{"Schal", "Ben", "Ja", "Markt", "rot", "8"}
+            << QStringList{"Geschenk: Schal",   QString::fromUtf8("Für wen: Ben"),
+                           "Schon besorgt: Ja", "Zu besorgen wo: Markt",
+                           "Info: rot",         "Preis: 8"};
+        // Empty and blank cells are read as empty, not skipped; a missing sub-item is empty.
+        QTest::newRow("empty, blank and missing")
+            << QStringList{"Schal", "Ben", "Nein", "", "  "}
+            << QStringList{"Geschenk: Schal",     QString::fromUtf8("Für wen: Ben"),
+                           "Schon besorgt: Nein", "Zu besorgen wo: leer",
+                           "Info: leer",          "Preis: leer"};
+    }
+
+    void EachCellIsReadWithItsColumn() {
+        QFETCH(QStringList, row);
+        QFETCH(QStringList, names);
+        TForm1 form;
+        AppendRow(form.Tree().ListView1, row);
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(form.ListView1)->tableInterface();
+        QVERIFY(table != nullptr);
+        QStringList read;
+        for (int column = 0; column < table->columnCount(); ++column)
+            read << table->cellAt(0, column)->text(QAccessible::Name);
+        QCOMPARE(read, names);
+        // The cells still show the values alone.
+        QCOMPARE(form.ListView1->model()->index(0, 5).data().toString(),
+                 row.size() > 5 ? row[5] : QString());
+    }
+
+    void AColumnWithoutCaptionGivesTheValueAlone() {
+        TForm1 form;
+        TListView& list = form.Tree().ListView1;
+        list.Column(1).SetCaption("");
+        AppendRow(list, {"Schal", "Ben", "Ja", "", "", "8"});
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(form.ListView1)->tableInterface();
+        QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("Ben"));
+        QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("Geschenk: Schal"));
+    }
+
+    void TheInfoButtonIsNamedWithoutTheCaptionsBlanks() {
+        TForm1 form;
+        QCOMPARE(Accessible(form.BitBtn1, QAccessible::Name), QStringLiteral("Info"));
+        // The caption keeps its blanks and its shortcut.
+        QCOMPARE(form.BitBtn1->text(), QStringLiteral("&Info     "));
+    }
+
+    // Each label of the dialog names its field, so it is read with that field only.
+    void TheDialogsLabelsLabelTheirFields() {
+        TForm1 form;
+        TForm2& dialog = *form.Form2;
+        const QList<QPair<QLabel*, QWidget*>> labelled = {
+            {dialog.Label1, dialog.Edit1}, {dialog.Label2, dialog.Edit2},
+            {dialog.Label3, dialog.Edit3}, {dialog.Label4, dialog.Edit4},
+            {dialog.Label6, dialog.Edit5}, {dialog.Label5, dialog.CheckBox1}};
+        for (const auto& [label, field] : labelled) {
+            const auto fields =
+                QAccessible::queryAccessibleInterface(label)->relations(QAccessible::Labelled);
+            QCOMPARE(fields.size(), 1);
+            QCOMPARE(fields.first().first->object(), field);
+            const auto labels =
+                QAccessible::queryAccessibleInterface(field)->relations(QAccessible::Label);
+            QCOMPARE(labels.size(), 1);
+            QCOMPARE(labels.first().first->object(), label);
+        }
     }
 
     void TheDialogsEditsAreNamedByTheirLabels() {

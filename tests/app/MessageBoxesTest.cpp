@@ -4,7 +4,7 @@
 #include "app/Application.h"
 #include "app/TForm1.h"
 #include "app/ValidationMessage.h"
-#include "persist/file/GiftListFile.h"
+#include "components/ListSession.h"
 #include "support/BoxAnswerer.h"
 #include "support/ListEntries.h"
 #include "support/TempDir.h"
@@ -64,7 +64,7 @@ private slots:
         const std::string folder = dir.Path().string() + "/";
         StoreGifts(folder, {PricedGift("<b>Buch</b>", "<img src=\"/dev/zero\">")});
 
-        TGiftListFile file([&] { return folder; });
+        TListSession file([&] { return folder; });
         TBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::No, QMessageBox::Ok});
         TForm1 form(&file);
         QCOMPARE(answerer.Seen.size(), 1u);

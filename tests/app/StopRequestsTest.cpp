@@ -4,6 +4,7 @@
 #include "app/StopRequests.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
+#include "components/ListSession.h"
 #include "persist/file/GiftListFile.h"
 #include "support/BoxAnswerer.h"
 #include "support/ListEntries.h"
@@ -33,7 +34,7 @@ struct TRunningProgram {
     TTempDir dir;
     std::string folder = dir.Path().string() + "/";
     fs::path path = dir / "Geschenke.wkx";
-    TGiftListFile file{[this] { return folder; }};
+    TListSession file{[this] { return folder; }};
     TUserlessStop stop;
     std::unique_ptr<TStopSignals> stopSignals;
     std::unique_ptr<TForm1> form;
@@ -207,7 +208,7 @@ private slots:
         StoreGifts(folder, {PricedGift("Buch", "kein Preis")});
         TUserlessStop stop;
         TStopSignals stopSignals([&stop] { stop.Request(); });
-        TGiftListFile file([&] { return folder; });
+        TListSession file([&] { return folder; });
         bool raised = false;
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {

@@ -5,6 +5,7 @@
 #include "app/TForm2.h"
 #include "app/TListViewWidget.h"
 #include "numtext/NumberText.h"
+#include "components/ListSession.h"
 #include "persist/file/GiftListFile.h"
 #include "support/BoxAnswerer.h"
 #include "support/DesignedListText.h"
@@ -29,7 +30,7 @@ std::string ListText() {
 struct TFileFixture {
     TTempDir dir;
     std::string folder = dir.Path().string() + "/";
-    TGiftListFile file{[this] { return folder; }};
+    TListSession file{[this] { return folder; }};
     fs::path path = dir / "Geschenke.wkx";
 };
 

@@ -6,7 +6,7 @@
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/TListViewWidget.h"
-#include "components/ListJournal.h"
+#include "components/ListSession.h"
 #include "numtext/NumberText.h"
 #include "persist/file/GiftListFile.h"
 #include "support/BoxAnswerer.h"
@@ -35,7 +35,7 @@ struct TProgram {
         Form = std::make_unique<TForm1>(&File);
         Form->show();
     }
-    TGiftListFile File;
+    TListSession File;
     std::unique_ptr<TForm1> Form;
     TListView& List() { return Form->Tree().ListView1; }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace crc32c_test {
+
 // The check values of CRC-32C (RFC 3720, appendix B.4, and the usual "123456789").
 TEST(Crc32c, KnownValues) {
     EXPECT_EQ(Crc32c(0, ""), 0u);
@@ -43,3 +45,5 @@ TEST(Crc32c, LongRunsGiveWhatByteByByteGives) {
         EXPECT_EQ(Crc32c(0, text.data(), length), byByte) << length;
     }
 }
+
+} // namespace crc32c_test

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace file_paths_test {
+
 TEST(FilePaths, FolderAndNameOfAPath) {
     const struct {
         const char* path;
@@ -108,3 +110,5 @@ TEST(FilePaths, TheDataFolderIsMadeForTheUserOnly) {
     std::filesystem::remove_all(pattern);
     EXPECT_FALSE(MakeUserFolders("/proc/self/status/x/"));
 }
+
+} // namespace file_paths_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace format_message_test {
+
 TEST(FormatMessage, FillsPlaceholdersInOrder) {
     EXPECT_EQ(FormatMessage(Msg::ParseError, "Zeile zu lang", 7), "Zeile zu lang in Zeile 7");
     EXPECT_EQ(FormatMessage(Msg::ReadingProperty, "ListView1", ".", "Foo", "x"),
@@ -34,3 +36,5 @@ TEST(ErrorBoxText, AppendsAPeriodOnlyAfterCodesAbove46) {
     for (const auto& c : cases)
         EXPECT_EQ(ErrorBoxText(c.message), c.shown) << c.message;
 }
+
+} // namespace format_message_test

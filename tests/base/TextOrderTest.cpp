@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace text_order_test {
+
 namespace {
 
 int Sign(int value) {
@@ -52,3 +54,5 @@ TEST(TextOrder, ComparesAsPeopleSortWords) {
 }
 
 } // namespace
+
+} // namespace text_order_test

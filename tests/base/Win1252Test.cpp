@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace win1252_test {
+
 TEST(Win1252, EveryByteSurvivesTheTripThroughUnicode) {
     std::string all;
     for (int b = 0; b < 256; ++b)
@@ -61,3 +63,5 @@ TEST(Win1252, LowerCaseKnowsTheCasePartnersOfTheCodePage) {
     EXPECT_EQ(LowerWin1252("\xD7\xDF\xB5 1,-"), "\xD7\xDF\xB5 1,-");
     EXPECT_EQ(LowerWin1252("\xE4\xFF"), "\xE4\xFF");
 }
+
+} // namespace win1252_test

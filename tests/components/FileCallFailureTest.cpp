@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <string>
 
+namespace file_call_failure_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -298,3 +300,5 @@ TEST(FileCallFailures, AJournalOverALoadWhoseLastReadFailedIsNotReplayedOverAnUn
 }
 
 } // namespace
+
+} // namespace file_call_failure_test

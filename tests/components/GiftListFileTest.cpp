@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace gift_list_file_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -457,19 +459,26 @@ TEST(GiftListFileStateTest, TheLoadNamesTheTextItRead) {
     EXPECT_EQ(file.State().Kind, TListFileState::TKind::Unopened);
 }
 
-TEST(GiftListFileStateTest, ASaveNamesItsTextAndRemovesTheJournal) {
+// What is told just before the new text is put in place names that text, while the file
+// still holds the old one.
+TEST(GiftListFileStateTest, ASaveNamesItsTextBeforeAndAfterItIsInPlace) {
     TFixture f;
     TForm1Tree& tree = f.tree;
     TGiftListFile& file = f.file;
-    AppendGift(tree.ListView1, {"Buch", "Anna", "Ja", "", "", "12,50"});
     file.LoadGiftList(tree.ListView1);
-    file.Journal().Recover(file.State());
-    ASSERT_TRUE(file.Journal().AppendEdits("eins"));
     file.SaveGiftList(tree.ListView1);
-    EXPECT_TRUE(FileNamesContaining(f.dir.Path(), ".journal").empty());
+    const std::string old = ReadFileBytes(f.path);
+    AppendGift(tree.ListView1, {"Buch", "Anna", "Ja", "", "", "12,50"});
+    std::vector<TListFileState> told;
+    file.SaveGiftList(tree.ListView1, [&](const TListFileState& written) {
+        EXPECT_EQ(ReadFileBytes(f.path), old);
+        told.push_back(written);
+    });
     const std::string text = ReadFileBytes(f.path);
     EXPECT_EQ(file.State().Size, text.size());
     EXPECT_EQ(file.State().Checksum, Crc32c(0, text));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].SameText(file.State()));
     TListFileState saved = file.State();
 
     TForm1Tree again;
@@ -490,3 +499,5 @@ TEST(GiftListFileStateTest, TheFilesASaveKeptAreToldOnce) {
     file.SaveGiftList(tree.ListView1);
     EXPECT_TRUE(file.TakeKeptFiles().empty());
 }
+
+} // namespace gift_list_file_test

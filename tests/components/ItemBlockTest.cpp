@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace item_block_test {
+
 namespace {
 
 void ReadBlock(TListView& list, std::string_view bytes) {
@@ -234,3 +236,5 @@ TEST(ItemBlock, InconsistentBlocksAreRefusedWhole) {
 }
 
 } // namespace
+
+} // namespace item_block_test

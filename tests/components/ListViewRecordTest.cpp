@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace list_view_record_test {
+
 namespace {
 
 std::string StoreBytes(TListView& list) {
@@ -428,3 +430,5 @@ TEST(ListViewRecord, TableHasEveryPropertyAndEventInOrder) {
 }
 
 } // namespace
+
+} // namespace list_view_record_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tgift_test {
+
 namespace {
 
 const TGift kBuch{"Buch", "Anna", "Ja", "Buchladen", "Notiz", "12,50"};
@@ -17,14 +19,19 @@ class TRecordingObserver : public TListViewObserver {
 public:
     std::vector<std::string> Calls;
     void ItemAboutToInsert(int index) override { Calls.push_back("about to insert " + N(index)); }
-    const TListView* List = nullptr; // when set, an insertion tells what the entry holds
+    const TListView* List = nullptr; // when set, an insertion or change tells what the entry holds
     void ItemInserted(int index) override {
         Calls.push_back("inserted " + N(index));
         if (List)
             Calls.back() +=
                 " " + std::string(List->ItemCaption(index)) + " " + N(List->SubItemCount(index));
     }
-    void ItemChanged(int index) override { Calls.push_back("changed " + N(index)); }
+    void ItemChanged(int index) override {
+        Calls.push_back("changed " + N(index));
+        if (List)
+            Calls.back() += " " + std::string(List->ItemCaption(index)) + " " +
+                            std::string(List->SubItem(index, 4));
+    }
 
 private:
     static std::string N(int index) { return std::to_string(index); }
@@ -88,8 +95,11 @@ TEST(TGift, AppendAndChangeTellTheViewAsTheDialogDoes) {
     TGift changed = kBuch;
     changed.Name = "Heft";
     changed.SetBought(false);
+    // Changed whole, in one step too: the view hears of it once, with the price already there.
+    observer.List = &list;
     ChangeGift(list, 2, changed);
-    EXPECT_EQ(observer.Calls, std::vector<std::string>(6, "changed 2"));
+    observer.List = nullptr;
+    EXPECT_EQ(observer.Calls, std::vector<std::string>{"changed 2 Heft 12,50"});
     EXPECT_EQ(list.Item(2).Caption, "Heft");
     // Sub-items beyond the fifth stay.
     EXPECT_EQ(list.Item(2).SubItems, (std::vector<std::string>{"Anna", "Nein", "Buchladen", "Notiz",
@@ -144,3 +154,5 @@ TEST(TGift, ReadingAnEntryWithMissingSubItems) {
         }
     }
 }
+
+} // namespace tgift_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace titem_store_test {
+
 namespace {
 
 struct TEntry {
@@ -168,3 +170,5 @@ TEST(ItemStore, SortingKeepsEqualEntriesInTheirOrder) {
         [](const TItemView& x, const TItemView& y) { return x.Caption() < y.Caption(); });
     ExpectSame(store, {entries[1], entries[3], entries[0], entries[2]});
 }
+
+} // namespace titem_store_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace update_total_test {
+
 namespace {
 
 // A main window tree whose list holds one entry per price.
@@ -148,3 +150,5 @@ TEST_F(UpdateTotalTest, RegionalFormReadsTheSeparatorAtEachCall) {
     m_tree.UpdateTotal();
     EXPECT_EQ(m_tree.Label1Caption(), "= 12.75 DM");
 }
+
+} // namespace update_total_test

@@ -17,7 +17,6 @@ close_and_wait() {
 }
 
 start_program
-sleep 0.5
 add_gift Buch Anna Laden rot 12.5
 close_and_wait
 
@@ -27,7 +26,6 @@ cmp -s "$file" "$expected" || { diff <(od -c "$expected") <(od -c "$file") | hea
 
 # A second start reads the gift back; its close writes the same bytes again.
 start_program
-sleep 0.5
 close_and_wait
 cmp -s "$file" "$expected" || fail "the second close changed the file"
 [[ ! -e $work/Geschenke.wkx.bak ]] || fail "the file was not read at the second start"

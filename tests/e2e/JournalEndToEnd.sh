@@ -48,6 +48,7 @@ recorded() {
     "$@"
     wait_for journal_grew_from "$before" || fail "no record in the journal after: $*"
 }
+file_locked() { ! flock -n "$1" true; }
 killed() {
     kill -KILL "$app"
     wait "$app" 2>/dev/null || true
@@ -60,7 +61,6 @@ close_and_wait() {
 # After a kill: started again and closed at once, so that the file holds what it showed.
 restart_and_close() {
     start_program
-    sleep 0.5
     close_and_wait
     compgen -G "$work/Geschenke.wkx.journal-*" >/dev/null && fail "the close left a journal"
     return 0
@@ -69,8 +69,7 @@ restart_and_close() {
 click_row() { xdotool mousemove --window "$main" 60 $((64 + 16 * $1)) click 1; }
 answer_question_yes() {
     wait_for window_shown Frage || fail "the question did not appear"
-    xdotool windowfocus --sync "$(find_window Frage)" 2>/dev/null || true
-    sleep 0.3
+    focus_window "$(find_window Frage)"
     xdotool key Return
     wait_for window_gone Frage || fail "the question stayed"
 }
@@ -99,7 +98,6 @@ restart_x() {
 part_dialog() {
     # 1. Two gifts through the dialog, then kill -9.
     start_program
-    sleep 0.5
     recorded add_gift Buch Anna Laden rot 12.5
     recorded add_gift Ball Bert '' '' 3
     killed
@@ -113,22 +111,22 @@ part_dialog() {
         local dialog
         dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Geschenkeigenschaften$' | head -n 1)
         [[ -n $dialog ]] || fail "the dialog did not appear for the change"
-        xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-        sleep 0.3
+        focus_window "$dialog"
         xdotool key Tab Tab Tab Tab ctrl+a
         xdotool type --delay 30 -- "$1"
         xdotool key Return
         wait_for window_gone Geschenkeigenschaften || fail "the dialog did not close"
     }
     start_program
-    sleep 0.5
     recorded edit_price 4.25
     killed
     restart_and_close
     expect_gifts "Buch:12.5,Ball:4.25" "a changed gift"
     echo "PASS: a gift changed through the dialog is back after kill -9"
 
-    # 3. A name edited in place: a click selects, a second click opens the editor.
+    # 3. A name edited in place: a click selects, a second click opens the editor. What is
+    # waited for is time itself: the second click must not make a double click, and the editor
+    # opens only when a double click can no longer come.
     rename_first() {
         click_row 0
         sleep 1
@@ -139,7 +137,6 @@ part_dialog() {
         xdotool key Return
     }
     start_program
-    sleep 0.5
     recorded rename_first Roman
     killed
     restart_and_close
@@ -157,7 +154,6 @@ part_list() {
     }
     [[ $(first_width) == 130 ]] || fail "the first column is $(first_width) wide before the drag"
     start_program
-    sleep 0.5
     recorded drag_divider
     killed
     restart_and_close
@@ -167,12 +163,11 @@ part_list() {
     # 5. The second gift removed, after the question.
     remove_second() {
         click_row 1
-        sleep 0.3
+        window_ready "$main"
         xdotool mousemove --window "$main" 34 13 click 1
         answer_question_yes
     }
     start_program
-    sleep 0.5
     recorded remove_second
     killed
     restart_and_close
@@ -185,7 +180,6 @@ part_list() {
         answer_question_yes
     }
     start_program
-    sleep 0.5
     recorded remove_all
     killed
     restart_and_close
@@ -196,7 +190,6 @@ part_list() {
 part_crashes() {
     # 7. The X server dies under the program: the program ends, its journal stays.
     start_program
-    sleep 0.5
     recorded add_gift Kerze Clara '' '' 2
     restart_x
     restart_and_close
@@ -205,7 +198,6 @@ part_crashes() {
 
     # 8. A journal whose last record was cut short by the crash: the whole ones come back.
     start_program
-    sleep 0.5
     recorded add_gift Tasse Dora '' '' 5
     recorded add_gift Teller Emil '' '' 6
     killed
@@ -217,14 +209,12 @@ part_crashes() {
 
     # 9. The file changed after the journal was written: the journal is kept and said once.
     start_program
-    sleep 0.5
     recorded add_gift Vase Fritz '' '' 7
     killed
     "$wkx" resave "$one_gift" "$file"
     start_program
     wait_for window_shown wichtelkiste || fail "no error box about the kept journal"
-    xdotool windowfocus --sync "$(find_window wichtelkiste)" 2>/dev/null || true
-    sleep 0.3
+    focus_window "$(find_window wichtelkiste)"
     xdotool key Return
     wait_for window_gone wichtelkiste || fail "the error box stayed"
     close_and_wait
@@ -246,18 +236,17 @@ part_copies() {
         main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name '^Wichtelkiste 2001$' | head -n 1)
         [[ -n $main ]] || fail "the second copy's window did not appear"
         wait_for caught_sigterm || fail "the second copy does not watch SIGTERM"
+        window_ready "$main"
     }
     start_program
     first=$app
-    sleep 0.5
     recorded add_gift Apfel Gina '' '' 1
     start_second_copy
     second=$app
-    sleep 0.5
     recorded add_gift Birne Hans '' '' 2
     (flock -x 8 && exec sleep 60) 8<"$file" &
     holder=$!
-    for _ in $(seq 100); do flock -n "$file" true || break; sleep 0.05; done
+    wait_for file_locked "$file" || fail "the file was not locked"
     kill -TERM "$first" "$second"
     wait_for bash -c "[[ \$(xdotool search --onlyvisible --name '^wichtelkiste\$' | wc -l) -ge 2 ]]" \
         || fail "the two copies did not both fail to save"
@@ -269,8 +258,7 @@ part_copies() {
     wait "$second" 2>/dev/null || true
     start_program
     wait_for window_shown wichtelkiste || fail "no error box about the other copy's journal"
-    xdotool windowfocus --sync "$(find_window wichtelkiste)" 2>/dev/null || true
-    sleep 0.3
+    focus_window "$(find_window wichtelkiste)"
     xdotool key Return
     close_and_wait
     expect_gifts "Buch:12.5,Birne:2" "two copies stopped together"
@@ -284,12 +272,10 @@ part_copies() {
         chmod 755 "$programs"
         data=$work/home-nobody/.local/share/wichtelkiste
         start_program "$programs" nobody
-        sleep 0.5
         add_gift Stern Ida '' '' 9
         wait_for journal_grew_from 0 "$data" || fail "no journal in the user's data folder"
         killed
         start_program "$programs" nobody
-        sleep 0.5
         close_and_wait
         [[ $(gifts "$data/Geschenke.wkx") == "Stern:9" ]] || fail "the user's list holds '$(gifts "$data/Geschenke.wkx")'"
         [[ $(stat -c %a "$data") == 700 ]] || fail "the data folder is open to others: $(stat -c %a "$data")"

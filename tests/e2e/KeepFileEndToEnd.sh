@@ -18,6 +18,18 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Gives window $1 the keyboard and waits until its program has taken it and all input before
+# (the build sets WK_PING_WINDOW to the PingWindow helper, which waits for the program).
+focus_window() {
+    local _
+    for _ in $(seq 100); do
+        xdotool windowfocus "$1" 2>/dev/null
+        [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]] && break
+        sleep 0.1
+    done
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]] || fail "window $1 did not get the keyboard"
+    "${WK_PING_WINDOW:?the PingWindow helper}" "$1" || fail "window $1 does not answer"
+}
 
 cp "$program" "$work/wichtelkiste"
 file=$work/Geschenke.wkx
@@ -56,8 +68,7 @@ dismiss_open_error_of() {
     local box
     box=$(window_of "$1" '^Wichtelkiste$')
     [[ -n $box ]] || fail "no error box for the file that could not be opened"
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    sleep 0.3
+    focus_window "$box"
     xdotool key Return
 }
 
@@ -78,8 +89,7 @@ close_and_wait() {
     "$send_wm_delete" "$main"
     box=$(window_of "$pid" '^Info$')
     [[ -n $box ]] || fail "no box says which file the close of $pid kept"
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    sleep 0.3
+    focus_window "$box"
     xdotool key Return
     for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then
@@ -130,6 +140,7 @@ cp "$one_gift" "$file"
 (flock -x 8 && exec sleep 60) 8<"$file" &
 holder=$!
 for _ in $(seq 100); do flock -n "$file" true || break; sleep 0.05; done
+flock -n "$file" true && fail "the file was not locked"
 start
 dismiss_open_error_of "$app"
 main=$(main_window_of "$app")

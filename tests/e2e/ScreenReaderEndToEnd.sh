@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program as a screen reader sees and works it, through AT-SPI under openbox: the
 # accessible tree, a toolbar button's Press action that returns while the dialog it opened
-# is still open, a refused entry kept in the dialog, the focus back in the list, a long
-# total shown whole. Runs itself on a private D-Bus session with the accessibility bus.
+# is still open, the dialog's labels tied to their fields, a refused entry kept in the
+# dialog, the focus back in the list, each cell read with its column, a long total shown
+# whole. Runs itself on a private D-Bus session with the accessibility bus.
 # Usage: ScreenReaderEndToEnd.sh PROGRAM
 set -euo pipefail
 if [[ -z ${WK_PRIVATE_BUS:-} ]]; then

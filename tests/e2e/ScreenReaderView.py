@@ -1,11 +1,17 @@
 #!/usr/bin/python3
 """Works the running program as a screen reader does, through AT-SPI, and checks what it
-finds. Usage: ScreenReaderView.py tree | work
+finds. Usage: ScreenReaderView.py tree | work | size | press NAME | dialog open|closed | rows
   tree  prints the program's accessible tree, one object a line (role, name, description)
-  work  presses the new-gift button (the call must return while the dialog is open), adds a
-        gift whose recipient is first left out, answers the validation message, checks that
-        the focus comes back to the list, that the long total shows whole and that the list
-        describes it; then removes all gifts through the question box.
+  work  presses the new-gift button (the call must return while the dialog is open), checks
+        that each of the dialog's labels labels a field, adds a gift whose recipient is first
+        left out, answers the validation message, checks that the focus comes back to the
+        list, that each cell of the new row is read with its column, that the info button is
+        named, that the long total shows whole and that the list describes it; then removes
+        all gifts through the question box.
+  size    prints the main window's width and height
+  press   presses the main window's button of that name
+  dialog  waits until the gift dialog is open (with the focus in its first edit) or closed
+  rows    prints the number of gifts the list shows
 Keys are typed with xdotool where a user types them."""
 import subprocess
 import sys
@@ -129,10 +135,19 @@ def work():
         fail("the check box starts checked")
 
     # Everything but the recipient, then Einfügen: the validation message, an alert.
+    # Each label labels its field, so none is read as loose text when the dialog opens.
+    for obj, _ in walk(dialog):
+        if obj.getRoleName() == "label" and obj.name and not any(
+                r.getRelationType() == pyatspi.RELATION_LABEL_FOR for r in obj.getRelationSet()):
+            fail(f"the dialog's label {obj.name!r} labels no field")
+
+    # Everything but the recipient (where to get it left empty), then Einfügen: the
+    # validation message, an alert.
     keys("type", "--delay", "20", "Buch")
     keys("key", "Tab", "Tab")
-    for field in ["Laden", "rot", "4234567.88"]:
-        keys("type", "--delay", "20", field)
+    for field in ["", "rot", "4234567.88"]:
+        if field:
+            keys("type", "--delay", "20", field)
         keys("key", "Tab")
     press(find(dialog, "push button", "Einfügen"))
     alert = wait_for("the validation message", lambda: top_window(app, "alert"))
@@ -148,7 +163,7 @@ def work():
         if obj.getRoleName() == "text":
             text = obj.queryText()
             texts[obj.name] = text.getText(0, text.characterCount)
-    if texts != {"Geschenk:": "Buch", "Für wen:": "", "Zu besorgen wo:": "Laden",
+    if texts != {"Geschenk:": "Buch", "Für wen:": "", "Zu besorgen wo:": "",
                  "Info:": "rot", "Preis (nur Zahl):": "4234567.88"}:
         fail(f"the dialog's texts after the message: {texts}")
     keys("type", "--delay", "20", "Anna")
@@ -165,6 +180,16 @@ def work():
         fail("a row is selected before any key")
     keys("key", "space")
     wait_for("a selected row after a key", lambda: table.queryTable().nSelectedRows > 0)
+
+    # Each cell of the new row is read with its column, the empty one as empty.
+    cells = table.queryTable()
+    names = [cells.getAccessibleAt(0, column).name for column in range(cells.nColumns)]
+    if names != ["Geschenk: Buch", "Für wen: Anna", "Schon besorgt: Nein",
+                 "Zu besorgen wo: leer", "Info: rot", "Preis: 4234567.88"]:
+        fail(f"the first row's cells read {names}")
+    info = find(frame, "push button", "Info")
+    if info is None:
+        fail("no push button named 'Info'")
 
     # The total: whole on screen, and in the list's description.
     label = find(frame, "label", "Summe = 4234567.88 DM")
@@ -183,12 +208,46 @@ def work():
     press(find(question, "push button", "Nein"))
     wait_for("the focus back in the list after the question",
              lambda: "focused" in states(table) and "showing" not in states(question))
-    print("PASS: pressed commands return; a refused entry stays; focus and total as designed")
+    print("PASS: pressed commands return; a refused entry stays; labels, cells, focus and total as designed")
+
+
+def main_frame():
+    return wait_for("the main window as a frame",
+                    lambda: top_window(program(), "frame", "Wichtelkiste 2001"))
+
+
+def print_size():
+    _, _, width, height = extents(main_frame())
+    print(width, height)
+
+
+def press_button(name):
+    button = find(main_frame(), "push button", name)
+    if button is None:
+        fail(f"no push button {name!r} in the main window")
+    press(button)
+
+
+def wait_dialog(shown):
+    app = program()
+    if shown == "open":
+        wait_for("the dialog", lambda: top_window(app, "dialog", "Geschenkeigenschaften"))
+        wait_for("the gift name edit to have the focus", lambda: "focused" in states(
+            find(top_window(app, "dialog", "Geschenkeigenschaften"), "text", "Geschenk:")))
+    else:
+        wait_for("the dialog to close",
+                 lambda: top_window(app, "dialog", "Geschenkeigenschaften") is None)
+
+
+def print_rows():
+    print(find(main_frame(), "table", "Geschenke").queryTable().nRows)
 
 
 def main():
     pyatspi.setTimeout(CALL_TIMEOUT_MS, CALL_TIMEOUT_MS)
-    {"tree": print_tree, "work": work}[sys.argv[1]]()
+    commands = {"tree": print_tree, "work": work, "size": print_size, "press": press_button,
+                "dialog": wait_dialog, "rows": print_rows}
+    commands[sys.argv[1]](*sys.argv[2:])
 
 
 if __name__ == "__main__":

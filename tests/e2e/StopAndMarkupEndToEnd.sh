@@ -16,7 +16,7 @@ gifts() { "$wkx" show "$1" | sed '$d' | cut -f1 | paste -sd, -; }
 # The error box is titled with the application title, from the executable's name.
 error_box() { find_window wichtelkiste; }
 press_ok() {
-    xdotool windowfocus --sync "$(error_box)" 2>/dev/null || true
+    focus_window "$(error_box)"
     xdotool key Return
 }
 
@@ -51,7 +51,7 @@ add_gift Kerze Clara '' '' 2
 chmod 555 "$folder"
 kill -TERM "$app"
 wait_for window_shown wichtelkiste || fail "no error box after the failed save"
-sleep 0.5
+window_ready "$(error_box)"
 kill -0 "$app" 2>/dev/null || fail "the program ended although its save failed"
 [[ -n $(find_window 'Wichtelkiste 2001') ]] || fail "the main window went away"
 [[ $(gifts "$folder/Geschenke.wkx") == Buch,Ball ]] || fail "the failed save changed the file"
@@ -67,7 +67,7 @@ price='<img src="/dev/zero">'
 start_program
 add_gift Falle Dora '' '' "$price"
 wait_for window_shown wichtelkiste || fail "no error box for the price"
-sleep 0.5
+window_ready "$(error_box)"
 kill -0 "$app" 2>/dev/null || fail "the program ended on the price's error box"
 kill -TERM "$app"
 wait_end
@@ -79,7 +79,7 @@ start_at_error_box() {
     "$work/wichtelkiste" &
     app=$!
     wait_for window_shown wichtelkiste || fail "no error box at start"
-    sleep 0.5
+    window_ready "$(error_box)"
     kill -0 "$app" 2>/dev/null || fail "the program ended on the error box at start"
 }
 start_at_error_box

@@ -33,13 +33,16 @@ above_main() {
     done
     [[ $o -gt $m && $m -ge 0 ]]
 }
+# With a box open the manager keeps the box active and above, and nothing changes that could
+# be waited for, so the manager is given time; without one the main window becomes active.
 activate_main() {
     wmctrl -i -a "$(hex "$main")"
     sleep 0.5
 }
+main_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$main" ]]; }
+at_designed_place() { [[ $(geometry "$main") == "$designed" ]]; }
 
 start_program
-sleep 0.5
 designed=$(geometry "$main")
 read -r x y w h <<<"$designed"
 [[ "$w $h" == "579 297" ]] || fail "the main window starts at $designed"
@@ -50,7 +53,9 @@ read -r left right top bottom < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/
 xdotool mousemove $((x + w + right - 1)) $((y + h + bottom - 1)) mousedown 1 sleep 0.2 \
     mousemove $((x + w + 60)) $((y + h + 60)) sleep 0.2 mousemove $((x + w + 150)) $((y + h + 120)) \
     sleep 0.3 mouseup 1
+# Nothing is to happen, so nothing can be waited for: a resize would come within this time.
 sleep 0.5
+window_ready "$main"
 [[ $(geometry "$main") == "$designed" ]] || fail "a drag resized the window to $(geometry "$main")"
 
 # Maximize through the manager, then restore.
@@ -60,22 +65,22 @@ read -r _ _ mw mh < <(geometry "$main")
 (( mw > 900 && mh > 600 )) || fail "maximized to only $mw x $mh"
 wmctrl -i -r "$(hex "$main")" -b remove,maximized_vert,maximized_horz
 wait_for not_maximized || fail "the window was not restored"
-sleep 0.3
-[[ $(geometry "$main") == "$designed" ]] || fail "restored to $(geometry "$main"), not $designed"
+wait_for at_designed_place || fail "restored to $(geometry "$main"), not $designed"
 
 # The same by a double click on the title bar, as a user would.
 xdotool mousemove $((x + w / 2)) $((y - top / 2)) click --repeat 2 --delay 80 1
 wait_for maximized || fail "a double click on the title bar did not maximize"
 xdotool mousemove 512 $((top / 2)) click --repeat 2 --delay 80 1
 wait_for not_maximized || fail "a second double click did not restore"
-sleep 0.3
-[[ $(geometry "$main") == "$designed" ]] || fail "restored to $(geometry "$main") by the title bar"
+wait_for at_designed_place || fail "restored to $(geometry "$main") by the title bar"
 
 # The dialog: a close box, no maximize, resize or full screen; it stays above.
 xdotool mousemove --window "$main" 11 13 click 1
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Geschenkeigenschaften$' | head -n 1)
 [[ -n $dialog ]] || fail "the dialog did not appear"
-sleep 0.3
+# The manager tells the actions once it manages the dialog.
+wait_for bash -c "xprop -id $dialog _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_CLOSE" \
+    || fail "the dialog cannot be closed: $(allowed "$dialog")"
 actions=$(allowed "$dialog")
 [[ $actions == *_NET_WM_ACTION_CLOSE* ]] || fail "the dialog cannot be closed: $actions"
 for action in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE FULLSCREEN; do
@@ -89,7 +94,9 @@ wait_for window_gone Geschenkeigenschaften || fail "Escape did not close the dia
 
 # The question box (remove all gifts) stays above. The click waits until the main window
 # is active again: on a busy machine a click that reaches it before then can be lost.
-activate_main
+wmctrl -i -a "$(hex "$main")"
+wait_for main_active || fail "the main window did not become active"
+window_ready "$main"
 xdotool mousemove --window "$main" 65 13 click 1
 wait_for window_shown Frage || fail "the question did not appear"
 activate_main

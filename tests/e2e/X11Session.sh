@@ -1,6 +1,7 @@
 # Sourced by the end-to-end tests: a private X server (Xvfb), optionally the openbox window
 # manager, and the program copied into a fresh folder and driven like a user with xdotool.
-# The caller sets `program` (the built executable) before start_program.
+# The caller sets `program` (the built executable) before start_program; WK_PING_WINDOW names
+# the PingWindow helper (the build sets it for every end-to-end test).
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -20,6 +21,24 @@ wait_for() {
     return 1
 }
 
+# Waits until the program of window $1 has handled all input sent to it so far: the window
+# answers a ping from its event loop, after the events before it.
+window_ready() {
+    [[ -n ${WK_PING_WINDOW:-} ]] || fail "WK_PING_WINDOW does not name the PingWindow helper"
+    "$WK_PING_WINDOW" "$1" || fail "window $1 does not answer"
+}
+
+# Gives window $1 the keyboard (a window manager may be giving it to the window too) and waits
+# until its program has taken it, so that keys typed next go there.
+focus_window() {
+    wait_for took_focus "$1" || fail "window $1 did not get the keyboard"
+    window_ready "$1"
+}
+took_focus() {
+    xdotool windowfocus "$1" 2>/dev/null
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]
+}
+
 start_xvfb() {
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -34,10 +53,9 @@ start_xvfb() {
 start_openbox() {
     openbox --sm-disable >/dev/null 2>&1 &
     wm=$!
-    wait_for xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 \
-        || fail "openbox did not start"
-    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || sleep 0.5
+    wait_for wm_running || fail "openbox did not start"
 }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # The first visible window whose name matches exactly; empty when there is none.
 find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
@@ -63,8 +81,10 @@ start_program() {
     app=$!
     main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Wichtelkiste 2001$' | head -n 1)
     [[ -n $main ]] || fail "the main window did not appear"
-    # Ready for signals once the program watches them (bit 15 of the caught signals).
+    # Ready for signals once the program watches them (bit 15 of the caught signals), for
+    # input once the window has taken what came before.
     wait_for caught_sigterm || fail "the program does not watch SIGTERM"
+    window_ready "$main"
 }
 caught_sigterm() {
     local caught
@@ -85,8 +105,7 @@ add_gift() {
     local dialog
     dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Geschenkeigenschaften$' | head -n 1)
     [[ -n $dialog ]] || fail "the dialog did not appear"
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.3
+    focus_window "$dialog"
     # The focus starts in the gift name; Tab walks the edits; Enter inserts.
     local field
     for field in "$@"; do

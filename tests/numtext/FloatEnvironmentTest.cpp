@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace float_environment_test {
+
 namespace {
 
 using namespace FloatControl;
@@ -171,3 +173,5 @@ TEST(FloatEnvironment, ParseInsideAnEnvironmentKeepsTheCallersFlagsApart) {
             << text << ": the parse must not swallow the caller's flag";
     }
 }
+
+} // namespace float_environment_test

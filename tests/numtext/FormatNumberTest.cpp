@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace format_number_test {
+
 namespace {
 
 struct TFormatCase {
@@ -171,3 +173,5 @@ TEST(TrimBlanks, RemovesControlCharactersAndSpacesAtBothEndsOnly) {
     for (const auto& c : cases)
         EXPECT_EQ(TrimBlanks(c.text), c.expected) << "'" << c.text << "'";
 }
+
+} // namespace format_number_test

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace load_number_format_test {
+
 namespace {
 
 const char* const kLocaleVariables[] = {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"};
@@ -49,14 +51,14 @@ private:
 };
 
 // The German, English and Pashto locales are built into a private folder before the tests
-// run.
+// run (by the test TestLocales, which ctest runs first).
 void RequireTestLocales() {
     const char* path = std::getenv("LOCPATH");
     ASSERT_TRUE(path != nullptr &&
                 std::filesystem::is_directory(std::filesystem::path(path) / "de_DE.UTF-8") &&
                 std::filesystem::is_directory(std::filesystem::path(path) / "ps_AF.UTF-8"))
         << "The test locales are missing: run scripts/make-test-locales <build>/locale and set "
-           "LOCPATH to that folder (./test does both). LOCPATH is "
+           "LOCPATH to that folder (ctest does both). LOCPATH is "
         << (path ? path : "unset");
 }
 
@@ -118,3 +120,5 @@ TEST(LoadNumberFormat, ReloadSwitchesTheSymbolForTheNextConversion) {
     EXPECT_EQ(ParseNumber("12.5"), 12.5L);
     EXPECT_EQ(FormatNumber(12.5L), "12.5");
 }
+
+} // namespace load_number_format_test

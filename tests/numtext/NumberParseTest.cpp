@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace number_parse_test {
+
 namespace {
 
 struct TValidCase {
@@ -190,3 +192,5 @@ TEST(ParseNumber, ExponentStopsTakingDigitsAtFiveHundred) {
     ExpectParses(',', {{"0E4999", 0}, {"0E-4999", 0}, {"1E-4999", 0}, {"0E0000500", 0}});
     ExpectRejects(',', {"0E5000", "0E-5000", "0E50000", "1E0005000"});
 }
+
+} // namespace number_parse_test

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace powers_of_ten_test {
+
 namespace {
 
 // A non-negative integer of any size, little-endian 32-bit limbs: just enough to hold
@@ -122,3 +124,5 @@ TEST(PowersOfTen, TheCheckRejectsANeighbour) {
     std::memcpy(&neighbour, bytes, sizeof bytes);
     EXPECT_NONFATAL_FAILURE(ExpectNearest(neighbour, 32), "rounding interval");
 }
+
+} // namespace powers_of_ten_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace list_edits_test {
+
 namespace {
 
 // An edit as values, for comparing what was read with what was written.
@@ -76,15 +78,34 @@ TEST(ListEditsTest, EveryKindReadsBackAsWritten) {
     EXPECT_FALSE(failed);
 }
 
+// Every kind's bytes, as journals on disk hold them: a later program must read them.
 TEST(ListEditsTest, FixedBytes) {
-    std::string record;
-    const std::string_view text[] = {"Buch"};
-    AppendListEdit(record, {.Kind = TListEditKind::SetCaption, .Index = 300, .Texts = text});
-    AppendListEdit(record, {.Kind = TListEditKind::ColumnResized, .Index = 1, .Value = 120});
-    EXPECT_EQ(record, std::string("\x02\xAC\x02\x04"
-                                  "Buch"
-                                  "\x0A\x01\x78\x00\x00\x00",
-                                  14));
+    const char* const expected[] = {
+        "0100000000FFFFFFFFFFFFFFFF0000000001044275636800",
+        "010500000006000000F9FFFFFFFFFFFF7F0504427563680541006E6E6100074C6164656E0D0A01FC04FFFFFFFF07000000FFFFFF7F00000080",
+        "0100000000FFFFFFFFFFFFFFFF00000000030541006E6E6100074C6164656E0D0A00",
+        "02FFFFFFFF0F0541006E6E61",
+        "037F074C6164656E0D0AFFFFFFFF",
+        "0480010400",
+        "05808001FFFFFFFFFEFFFFFFFDFFFFFFFCFFFFFF",
+        "0603808080800109000000",
+        "07BF843D",
+        "08",
+        "09",
+        "0A05FEFFFFFF",
+    };
+    const std::vector<TListEdit> edits = EveryKind();
+    ASSERT_EQ(edits.size(), std::size(expected));
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        std::string record;
+        AppendListEdit(record, edits[i]);
+        std::string hex;
+        for (unsigned char byte : record) {
+            hex += "0123456789ABCDEF"[byte >> 4];
+            hex += "0123456789ABCDEF"[byte & 15];
+        }
+        EXPECT_EQ(hex, expected[i]) << "kind " << static_cast<int>(edits[i].Kind);
+    }
 }
 
 // A record cut anywhere gives the edits before the cut, then a failure: never a part of an
@@ -127,3 +148,5 @@ TEST(ListEditsTest, BytesThatAreNoEditFail) {
 }
 
 } // namespace
+
+} // namespace list_edits_test

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <future>
 
+namespace property_streaming_test {
+
 using namespace sample;
 
 namespace {
@@ -306,3 +308,5 @@ TEST_F(StreamingTest, RecordTextSequences) {
     EXPECT_EQ(copy.Count, 5);
     EXPECT_EQ(copy.Caption, "Buch");
 }
+
+} // namespace property_streaming_test

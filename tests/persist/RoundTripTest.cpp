@@ -16,6 +16,8 @@
 #include <random>
 #include <string>
 
+namespace round_trip_test {
+
 namespace {
 
 class TRandomStream {
@@ -348,3 +350,5 @@ TEST(RoundTrip, RenderedTextParsesBackToTheSameTextAndValues) {
         ASSERT_EQ(Describe(parsed), Describe(original)) << "seed " << seed;
     }
 }
+
+} // namespace round_trip_test

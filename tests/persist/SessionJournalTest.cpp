@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace session_journal_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -672,3 +674,5 @@ TEST(SessionJournalBaseTest, ALostBaseIsRemovedAndNoBaseIsTakenForAJournal) {
 }
 
 } // namespace
+
+} // namespace session_journal_test

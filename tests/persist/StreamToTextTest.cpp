@@ -14,6 +14,8 @@
 #include <limits>
 #include <string>
 
+namespace stream_to_text_test {
+
 namespace {
 
 using namespace std::string_literals;
@@ -460,3 +462,5 @@ TEST(StreamToText, AFullDiskIsAWriteError) {
         EXPECT_EQ(output.View(), full.substr(0, static_cast<std::size_t>(limit)));
     }
 }
+
+} // namespace stream_to_text_test

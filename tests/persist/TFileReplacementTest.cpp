@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tfile_replacement_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -167,3 +169,5 @@ TEST(FileReplacement, KeepsTheFileItCheckedAndOneThatTookItsPlaceMeanwhile) {
         EXPECT_EQ(ReadFileBytes(name), "neu");
     }
 }
+
+} // namespace tfile_replacement_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace tfile_stream_test {
+
 TEST(FileStream, ReadsWritesAndSeeksAFile) {
     TTempDir dir;
     const auto path = dir / "data.bin";
@@ -57,3 +59,5 @@ TEST(FileStream, PipeCannotSeekButStreams) {
     EXPECT_EQ(reading.Read(bytes, 16), 5);
     EXPECT_EQ(std::string(bytes, 5), "piped");
 }
+
+} // namespace tfile_stream_test

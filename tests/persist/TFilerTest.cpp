@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+namespace tfiler_test {
+
 namespace {
 
 using namespace std::string_literals;
@@ -429,3 +431,5 @@ TEST(ReaderBuffer, ReleaseMovesTheStreamBackOverUnconsumedBytes) {
     }
     EXPECT_EQ(stream.Position(), 6);
 }
+
+} // namespace tfiler_test

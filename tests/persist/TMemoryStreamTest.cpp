@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+namespace tmemory_stream_test {
+
 // Under AddressSanitizer a failed huge allocation must come back as a null pointer, as it
 // does in the plain build, instead of ending the process.
 extern "C" const char* __asan_default_options() {
@@ -148,3 +150,5 @@ TEST(MemoryStream, GivesItsBytesAndRoomInPlaceWhereAViewOrAFileCannot) {
     EXPECT_TRUE(view.ReadsCheaply());
     EXPECT_THROW(view.SetSize(1), EWriteError);
 }
+
+} // namespace tmemory_stream_test

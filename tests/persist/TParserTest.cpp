@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace tparser_test {
+
 namespace {
 
 using namespace std::string_literals;
@@ -385,3 +387,5 @@ TEST(Parser, ReleaseLeavesInputAtCurrentToken) {
         EXPECT_EQ(first.Position(), text[3] == 'x' ? 2 : 4);
     }
 }
+
+} // namespace tparser_test

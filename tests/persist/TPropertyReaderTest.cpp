@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tproperty_reader_test {
+
 using namespace sample;
 
 namespace {
@@ -413,3 +415,5 @@ TEST_F(ReaderTest, NestingIsLimited) {
     EXPECT_TRUE(failure.ends_with("TItem.Children: " + kInvalidValue));
     EXPECT_EQ(LoadFailure(sample, nested(100000)).substr(0, 12), "EReadError: ");
 }
+
+} // namespace tproperty_reader_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tproperty_writer_test {
+
 using namespace sample;
 
 namespace {
@@ -175,3 +177,5 @@ TEST_F(WriterTest, OutputStreamFailureReachesTheCaller) {
         EXPECT_EQ(stream.Size(), limit);
     }
 }
+
+} // namespace tproperty_writer_test

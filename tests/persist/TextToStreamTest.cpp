@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace text_to_stream_test {
+
 namespace {
 
 using namespace std::string_literals;
@@ -332,3 +334,5 @@ TEST(TextToStream, FullOutputFailsWithWriteError) {
         EXPECT_EQ(e.Message(), "Stream-Write-Fehler");
     }
 }
+
+} // namespace text_to_stream_test

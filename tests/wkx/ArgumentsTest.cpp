@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace arguments_test {
+
 namespace {
 
 std::string SynopsisOf(const std::string& name) {
@@ -105,3 +107,5 @@ TEST(Arguments, VersionAndHelp) {
 }
 
 } // namespace
+
+} // namespace arguments_test

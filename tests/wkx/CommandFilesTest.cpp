@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace command_files_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,3 +152,5 @@ TEST(CommandFiles, ANamedPipeAsInputWorksForEveryCommand) {
 }
 
 } // namespace
+
+} // namespace command_files_test

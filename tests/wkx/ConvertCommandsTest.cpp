@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace convert_commands_test {
+
 namespace {
 
 using namespace std::string_literals;
@@ -223,3 +225,5 @@ TEST(ConvertCommand, HelpExplainsEveryCommand) {
             << command; // the same text as in the whole help
     }
 }
+
+} // namespace convert_commands_test

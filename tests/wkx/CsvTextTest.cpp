@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace csv_text_test {
+
 namespace {
 
 std::string Field(std::string_view text, char separator, bool quote = false) {
@@ -251,3 +253,5 @@ TEST(CsvText, DetectsTheSeparatorOfTheFirstLine) {
 }
 
 } // namespace
+
+} // namespace csv_text_test

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+namespace gift_export_test {
+
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -233,3 +235,5 @@ TEST(GiftExport, TheCommandWritesTheFileOrNothing) {
 }
 
 } // namespace
+
+} // namespace gift_export_test

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <random>
 
+namespace gift_import_test {
+
 namespace {
 
 const std::string kHeader = "Geschenk;F\xFCr wen;Schon besorgt;Zu besorgen wo;Info;Preis\r\n";
@@ -452,3 +454,5 @@ TEST(GiftImport, ExportThenImportGivesTheSameList) {
 }
 
 } // namespace
+
+} // namespace gift_import_test

@@ -9,6 +9,7 @@
 #include "core/Salvage.h"
 #include "persist/file/RecordText.h"
 #include "persist/file/TFileReplacement.h"
+#include "support/DamagedCopies.h"
 #include "support/FailingCalls.h"
 #include "support/TempDir.h"
 
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <filesystem>
+
+namespace salvage_test {
 
 namespace {
 
@@ -154,7 +157,8 @@ std::vector<std::pair<std::size_t, std::size_t>> RecordRanges(const TListView& l
 
 // A damaged digit or a lost line anywhere in the item block: the reading goes on at the
 // next entry that reads whole, so every entry the damage does not touch is rescued, in
-// order and exactly, and none is made of the pieces of two; the report names the line.
+// order and exactly (the one right before a lost line and the last one too), and none is
+// made of the pieces of two; the report names the damaged line.
 TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
     TForm1Tree original;
     MakeList(original, 40);
@@ -175,35 +179,30 @@ TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
                 text.begin(), text.begin() + static_cast<std::ptrdiff_t>(lineStarts[0]), '\n'));
 
     for (const bool lost : {false, true}) {
-        for (std::size_t i = 0; i < lineStarts.size() - (lost ? 1 : 0); ++i) {
+        for (std::size_t i = 0; i < lineStarts.size(); ++i) {
             SCOPED_TRACE((lost ? "lost line " : "damaged digit in line ") + std::to_string(i));
             std::string damaged = text;
             // The bytes of the block that are gone: the line from the damaged pair on.
             std::size_t from = 32 * i, to = std::min(32 * i + 32, blockSize);
             if (lost) {
-                damaged.erase(lineStarts[i], lineStarts[i + 1] - lineStarts[i]);
+                const std::size_t next = i + 1 < lineStarts.size()
+                                             ? lineStarts[i + 1]
+                                             : text.find('\n', lineStarts[i]) + 1;
+                damaged.erase(lineStarts[i], next - lineStarts[i]);
             } else {
+                // A digit changed in place: only its byte is unknown.
                 const std::size_t pair = std::min<std::size_t>(5, to - from - 1);
                 damaged[lineStarts[i] + 4 + 2 * pair + 1] = 'G';
                 from += pair;
+                to = from + 1;
             }
             const TSalvage salvage = SalvageGiftList(damaged);
 
-            // The entries that lie wholly before or after the damage. After a lost line,
-            // the one right before the lost bytes cannot always be told from one that runs
-            // on into them itself (its next entry is garbled), and may be lost too; so can
-            // the last one, from one whose end ran into a lost line of images.
+            // The entries that lie wholly before or after the damage.
             std::vector<int> whole;
-            int atTheEdge = -1;
-            for (std::size_t k = 0; k < ranges.size(); ++k) {
+            for (std::size_t k = 0; k < ranges.size(); ++k)
                 if (ranges[k].second <= from || ranges[k].first >= to)
                     whole.push_back(static_cast<int>(k));
-                if (lost && ranges[k].second <= from &&
-                    (k + 1 == ranges.size() || ranges[k + 1].second > from))
-                    atTheEdge = static_cast<int>(k);
-            }
-            if (salvage.Gifts + 1 == static_cast<int>(whole.size()) && atTheEdge >= 0)
-                whole.erase(std::find(whole.begin(), whole.end(), atTheEdge));
             ASSERT_EQ(salvage.Gifts, static_cast<int>(whole.size()));
             TForm1Tree rescued;
             ASSERT_NO_THROW(LoadGiftListText(salvage.Output, rescued));
@@ -213,22 +212,96 @@ TEST(Salvage, TheReadingGoesOnPastADamagedOrLostLine) {
                 EXPECT_EQ(rescued.ListView1.Item(static_cast<int>(k)).SubItems,
                           original.ListView1.Item(whole[k]).SubItems);
             }
-            // Every loss of entries is named by a line of the block; a damaged digit by its
-            // own line.
+            // The first loss is named by the damaged line: the line with the damaged digit,
+            // or the number the lost line had. Where the same entries are lost whichever of
+            // a few lines was, it names the first and the last of them.
             ASSERT_FALSE(salvage.Losses.empty());
-            if (whole.size() < ranges.size()) {
-                const auto named = std::find_if(
-                    salvage.Losses.begin(), salvage.Losses.end(), [&](const TSalvageLoss& loss) {
-                        return loss.Line >= firstLine &&
-                               loss.Line < firstLine + static_cast<int>(lineStarts.size());
-                    });
-                ASSERT_NE(named, salvage.Losses.end());
-                if (!lost) {
-                    EXPECT_EQ(named->Line, firstLine + static_cast<int>(i));
-                }
+            const TSalvageLoss& first = salvage.Losses.front();
+            const int damagedLine = firstLine + static_cast<int>(i);
+            const std::size_t upTo = first.Text.find("bis Zeile ");
+            if (lost && upTo != std::string::npos && first.Line < damagedLine) {
+                EXPECT_GE(std::stoi(first.Text.substr(upTo + 10)), damagedLine) << first.Text;
+            } else {
+                EXPECT_EQ(first.Line, damagedLine) << first.Text;
             }
         }
     }
+}
+
+// Each line of a list's text deleted, doubled or spoiled in turn: the object line, the
+// geometry, every line of the columns, every line of digits and the lines after them.
+// Every gift none of whose bytes the damage touched comes back exactly and in order, and
+// no gift comes back that the list did not hold. Damage outside the digits costs no gift;
+// where it costs the columns, the designed ones are used and a loss says so, naming the
+// damaged line.
+TEST(Salvage, EachLineDeletedDoubledOrSpoiledCostsOnlyTheGiftsItTouches) {
+    TForm1Tree original;
+    MakeList(original, 12);
+    const std::string text = TextOf(original);
+    const std::vector<std::string> lines = TextLines(text);
+    const auto ranges = RecordRanges(original.ListView1);
+    ASSERT_EQ(FindDigitLines(lines).Count, (ranges.back().second + 2 * 5 * 12 + 31) / 32);
+
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        for (const TLineDamage kind : kLineDamages) {
+            SCOPED_TRACE("line " + std::to_string(line + 1) + " " +
+                         std::string(LineDamageName(kind)));
+            const auto [input, touched] = DamageLine(lines, line, kind, ranges);
+            const TSalvage salvage = SalvageGiftList(input);
+            ASSERT_TRUE(salvage.Usable);
+            TForm1Tree rescued;
+            ASSERT_NO_THROW(LoadGiftListText(salvage.Output, rescued));
+            TListView& back = rescued.ListView1;
+            std::size_t next = 0;
+            for (int k = 0; k < back.ItemCount(); ++k) {
+                while (next < ranges.size() &&
+                       (back.Item(k).Caption !=
+                            original.ListView1.Item(static_cast<int>(next)).Caption ||
+                        back.Item(k).SubItems !=
+                            original.ListView1.Item(static_cast<int>(next)).SubItems)) {
+                    EXPECT_TRUE(touched[next]) << "gift " << next << " lost";
+                    ++next;
+                }
+                ASSERT_LT(next, ranges.size()) << "gift " << k << " was not in the list";
+                ++next;
+            }
+            for (; next < ranges.size(); ++next)
+                EXPECT_TRUE(touched[next]) << "gift " << next << " lost";
+
+            if (back.Column(0).Width() == 130 && back.Column(2).Width() == 90) {
+                const auto said =
+                    std::ranges::find_if(salvage.Losses, [](const TSalvageLoss& loss) {
+                        return loss.Text.find("vorgesehenen Spalten") != std::string::npos;
+                    });
+                // The line where the reading of the columns failed: the damaged one, or the
+                // next or the one after it, where the parser found the token that did not
+                // fit.
+                ASSERT_NE(said, salvage.Losses.end());
+                EXPECT_GE(said->Line, static_cast<int>(line) + 1);
+                EXPECT_LE(said->Line, static_cast<int>(line) + 3);
+            }
+        }
+    }
+}
+
+// A text laid out otherwise than the program writes it (no indentation, as by hand) is read
+// as one part up to its first fault: here the item block, which lacks the end of its second
+// gift.
+TEST(Salvage, AFileLaidOutByHandIsReadUpToItsFault) {
+    const std::string text = "object ListView1: TListView\n"
+                             "Left = 8\n"
+                             "Items.Data = {\n"
+                             "7D0000000200000000000000FFFFFFFFFFFFFFFF050000000000000004427563\n"
+                             "6804416E6E61024A6109427563686C6164656E000531322C353000000000FFFF\n"
+                             "FFFFFFFFFFFF050000000000000005536368616C0342656E044E65696E054D61\n"
+                             "726B7403726F}\n"
+                             "end\n";
+    const TSalvage salvage = SalvageGiftList(text);
+    ASSERT_TRUE(salvage.Usable);
+    EXPECT_EQ(salvage.Output, GiftListFile({kWorkedExample[0]}));
+    ASSERT_FALSE(salvage.Losses.empty());
+    EXPECT_EQ(salvage.Losses.front().Text, "Geschenk 2 unvollst\xE4ndig oder besch\xE4"
+                                           "digt, verloren sind 1 von 2 Geschenken");
 }
 
 TEST(Salvage, PropertiesTheListRefusesAreLeftOut) {
@@ -262,15 +335,13 @@ TEST(Salvage, TheCommandReportsKeepsTheDamagedFileAndWritesNothingWhenNothingIsR
     WriteFileBytes(dir / "g.wkx", text.substr(0, cut));
     TWkxRun run = RunWkx({"salvage", (dir / "g.wkx").string(), (dir / "g.wkx").string()});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Err,
-              "wkx: 1 Geschenke gerettet\n"
-              "wkx: Rest des Textes nicht lesbar: Ung\xC3\xBCltiger Bin\xC3\xA4rwert in Zeile 33\n"
-              "wkx: Zeile 32: Geschenk 2 unvollst\xC3\xA4ndig oder besch\xC3\xA4"
-              "digt, verloren "
-              "sind 1 von 2 Geschenken\n"
-              "wkx: Die besch\xC3\xA4"
-              "digte Datei bleibt als Sicherungskopie " +
-                  (dir / "g.wkx.bak").string() + " erhalten\n");
+    EXPECT_EQ(run.Err, "wkx: 1 Geschenke gerettet\n"
+                       "wkx: Zeile 32: Geschenk 2 unvollst\xC3\xA4ndig oder besch\xC3\xA4"
+                       "digt, verloren "
+                       "sind 1 von 2 Geschenken\n"
+                       "wkx: Die besch\xC3\xA4"
+                       "digte Datei bleibt als Sicherungskopie " +
+                           (dir / "g.wkx.bak").string() + " erhalten\n");
     EXPECT_EQ(ReadFileBytes(dir / "g.wkx"), GiftListFile({kWorkedExample[0]}));
     EXPECT_EQ(ReadFileBytes(dir / "g.wkx.bak"), text.substr(0, cut));
 
@@ -292,6 +363,59 @@ TEST(Salvage, TheCommandReportsKeepsTheDamagedFileAndWritesNothingWhenNothingIsR
         EXPECT_FALSE(std::filesystem::exists(dir / "out.wkx"));
     }
     EXPECT_EQ(RunWkx({"salvage", (dir / "g.wkx").string()}).ExitCode, 2);
+}
+
+// What the command says for a line lost in the columns, and for a line lost, doubled or
+// spoiled among the digits of the worked example: each named by its line, with every gift
+// the damage did not touch.
+TEST(Salvage, TheCommandNamesTheDamagedLine) {
+    TTempDir dir;
+    const std::vector<std::string> lines = TextLines(GiftListFile(kWorkedExample));
+    ASSERT_EQ(lines[10], "    item\r\n");
+    ASSERT_EQ(lines[31].substr(0, 6), "    68");
+    const auto withLines = [&](const std::vector<std::string>& changed) {
+        std::string text;
+        for (const std::string& line : changed)
+            text += line;
+        return text;
+    };
+    std::vector<std::string> columnLost = lines, digitsLost = lines, doubled = lines,
+                             spoiled = lines;
+    columnLost.erase(columnLost.begin() + 10);
+    digitsLost.erase(digitsLost.begin() + 32);
+    doubled.insert(doubled.begin() + 32, lines[32]);
+    spoiled[31][40] = '?';
+    const struct {
+        std::vector<std::string> Lines;
+        std::vector<TGift> Gifts;
+        std::string Said;
+    } cases[] = {
+        {columnLost, kWorkedExample,
+         "wkx: Zeile 11: Text nicht lesbar: item erwartet\n"
+         "wkx: Zeile 11: Spalten unvollst\xC3\xA4ndig, es gelten die vorgesehenen Spalten\n"},
+        {digitsLost,
+         {kWorkedExample[0]},
+         "wkx: Zeile 33: Eine Zeile der Eintr\xC3\xA4ge fehlt vor dieser\n"
+         "wkx: Zeile 33: Geschenk 2 unvollst\xC3\xA4ndig oder besch\xC3\xA4"
+         "digt, verloren sind 1 von 2 Geschenken\n"},
+        {doubled, kWorkedExample,
+         "wkx: Zeile 34: Zeile doppelt, die zweite ist \xC3\xBC"
+         "bergangen\n"},
+        {spoiled,
+         {kWorkedExample[1]},
+         "wkx: Zeile 32: Eintr\xC3\xA4ge unvollst\xC3\xA4ndig oder besch\xC3\xA4"
+         "digt, weiter mit dem n\xC3\xA4"
+         "chsten ganzen Geschenk in Zeile 32\n"
+         "wkx: Verloren sind 1 von 2 Geschenken\n"},
+    };
+    for (const auto& [damaged, gifts, said] : cases) {
+        WriteFileBytes(dir / "g.wkx", withLines(damaged));
+        const TWkxRun run =
+            RunWkx({"salvage", (dir / "g.wkx").string(), (dir / "out.wkx").string()});
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Err, "wkx: " + std::to_string(gifts.size()) + " Geschenke gerettet\n" + said);
+        EXPECT_EQ(ReadFileBytes(dir / "out.wkx"), GiftListFile(gifts));
+    }
 }
 
 // A damaged file salvaged in place as the command does it (read, rescue, keep the damaged
@@ -365,3 +489,5 @@ TEST(Salvage, ASalvageFailingAtAnyCallLeavesTheDamagedFileWhole) {
 }
 
 } // namespace
+
+} // namespace salvage_test

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+namespace show_resave_test {
+
 namespace {
 
 TEST(ShowResave, ShowPrintsTheGiftsAndTheTotal) {
@@ -88,3 +90,5 @@ TEST(ShowResave, ResaveOfAFileThatDoesNotLoadWritesNothing) {
 }
 
 } // namespace
+
+} // namespace show_resave_test

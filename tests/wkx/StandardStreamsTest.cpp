@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace standard_streams_test {
+
 namespace {
 
 // A pseudo-terminal whose other end stands for standard input typed by a user.
@@ -80,3 +82,5 @@ TEST(StandardStreams, ATerminalAsInputShowsTheUsageInsteadOfWaiting) {
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out, std::string(kDesignedListText));
 }
+
+} // namespace standard_streams_test

@@ -11,6 +11,8 @@
 
 #include <random>
 
+namespace summary_test {
+
 namespace {
 
 std::string Summary(const std::vector<TGift>& gifts, TSummaryKey key, bool openOnly,
@@ -211,3 +213,5 @@ TEST(Summary, TheCommandPrintsUtf8OrFailsWithoutOutput) {
 }
 
 } // namespace
+
+} // namespace summary_test

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace xlsx_export_test {
+
 namespace {
 
 using nlohmann::json;
@@ -236,3 +238,5 @@ TEST(XlsxExport, ASpreadsheetsCsvOfTheWorkbookImportsExactly) {
 }
 
 } // namespace
+
+} // namespace xlsx_export_test

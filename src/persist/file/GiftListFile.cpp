@@ -119,17 +119,12 @@ TGiftListFile::TGiftListFile(std::function<std::string()> folder) : m_folder(std
 
 TGiftListFile::~TGiftListFile() = default;
 
-void TGiftListFile::SetDataDir() {
+const std::string& TGiftListFile::DataDir() {
     if (!m_dataDirSet) {
         m_dataDir = m_folder();
         m_dataDirSet = true;
-        m_journal = std::make_unique<TSessionJournal>(FilePath());
     }
-}
-
-TSessionJournal& TGiftListFile::Journal() {
-    SetDataDir();
-    return *m_journal;
+    return m_dataDir;
 }
 
 std::vector<std::string> TGiftListFile::TakeKeptFiles() {
@@ -137,7 +132,6 @@ std::vector<std::string> TGiftListFile::TakeKeptFiles() {
 }
 
 bool TGiftListFile::LoadGiftList(TComponent& list) {
-    SetDataDir();
     const std::string path = FilePath();
     m_lastSeen = {};
     m_keepUnreadFile = false;
@@ -198,8 +192,8 @@ bool TGiftListFile::LoadGiftList(TComponent& list) {
     return true;
 }
 
-void TGiftListFile::SaveGiftList(TComponent& list) {
-    SetDataDir();
+void TGiftListFile::SaveGiftList(TComponent& list,
+                                 const std::function<void(const TListFileState&)>& beforeCommit) {
     TFileReplacement replacement(FilePath());
     // What the replacement kept is told even when a later step fails.
     const auto noteKept = [&] {
@@ -217,9 +211,8 @@ void TGiftListFile::SaveGiftList(TComponent& list) {
         m_keepUnreadFile = false;
         m_lastSeen = found;
     }
-    // Should this copy be killed before its journal is gone, the next start finds the
-    // journal's changes in the file and need not keep the journal.
-    m_journal->SaveStarting(output.Written());
+    if (beforeCommit)
+        beforeCommit(output.Written());
     try {
         m_lastSeen = replacement.Commit();
     } catch (...) {
@@ -228,5 +221,4 @@ void TGiftListFile::SaveGiftList(TComponent& list) {
     }
     noteKept();
     m_state = output.Written();
-    m_journal->Saved(m_state);
 }

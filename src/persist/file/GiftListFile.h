@@ -1,14 +1,12 @@
 #pragma once
 // The gift list file "Geschenke.wkx" in the program's data folder: read once when the main
 // window is created, written whole whenever it is closed. The list's state always passes
-// through an in-memory component stream on its way between the list and the file. Beside it
-// lives this copy's session journal, which a successful save removes.
+// through an in-memory component stream on its way between the list and the file.
 #include "base/FilePaths.h"
 #include "persist/file/SessionJournal.h"
 #include "persist/file/TFileReplacement.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,27 +31,25 @@ public:
     // is first kept as "Geschenke.wkx.bak" (".bak2", ...) when it was present at start but
     // not read whole, or when it is not the file last read or written. Failures:
     // EFCreateError when the file cannot be created or replaced, EWriteError when writing
-    // fails; the old file is then untouched. A successful save removes this copy's journal.
-    void SaveGiftList(TComponent& list);
+    // fails; the old file is then untouched. beforeCommit is told the state of the new text
+    // just before it is put in place (a journal notes it there).
+    void SaveGiftList(TComponent& list,
+                      const std::function<void(const TListFileState&)>& beforeCommit = {});
 
-    const std::string& DataDir() const { return m_dataDir; }
-    std::string FilePath() const { return m_dataDir + kGiftListFileName; }
+    // The folder, asked for once: by the first load, save or call of this.
+    const std::string& DataDir();
+    std::string FilePath() { return DataDir() + kGiftListFileName; }
 
     // The file as the last load found it (or, after a save, as the save wrote it).
     const TListFileState& State() const { return m_state; }
-    // This copy's session journal beside the file (the folder is settled by the first call).
-    TSessionJournal& Journal();
     // The paths of the files that saves kept as ".bak" since the last call.
     std::vector<std::string> TakeKeptFiles();
 
 private:
-    void SetDataDir();
-
     std::function<std::string()> m_folder;
     std::string m_dataDir;
     bool m_dataDirSet = false;
     TListFileState m_state;
-    std::unique_ptr<TSessionJournal> m_journal;
     std::vector<std::string> m_kept;
     // The file was present at start but its load failed or left text unread.
     bool m_keepUnreadFile = false;

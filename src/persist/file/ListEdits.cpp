@@ -25,51 +25,35 @@ void PutText(std::string& out, std::string_view text) {
 
 void AppendListEdit(std::string& out, const TListEdit& edit) {
     out.push_back(static_cast<char>(edit.Kind));
-    switch (edit.Kind) {
-    case TListEditKind::AppendItem:
-        for (std::int32_t number : edit.Numbers)
-            PutInt(out, number);
-        PutCount(out, static_cast<std::uint32_t>(edit.Texts.size()));
-        for (std::string_view text : edit.Texts)
-            PutText(out, text);
-        PutCount(out, static_cast<std::uint32_t>(edit.Images.size()));
-        for (std::int32_t image : edit.Images)
-            PutInt(out, image);
-        break;
-    case TListEditKind::SetCaption:
-        PutCount(out, edit.Index);
-        PutText(out, edit.Texts[0]);
-        break;
-    case TListEditKind::AddSubItem:
-        PutCount(out, edit.Index);
-        PutText(out, edit.Texts[0]);
-        PutInt(out, edit.Value);
-        break;
-    case TListEditKind::SetSubItem:
-        PutCount(out, edit.Index);
-        PutCount(out, edit.SubItem);
-        PutText(out, edit.Texts[0]);
-        break;
-    case TListEditKind::SetItemNumbers:
-        PutCount(out, edit.Index);
-        for (std::int32_t number : edit.Numbers)
-            PutInt(out, number);
-        break;
-    case TListEditKind::SetSubItemImage:
-        PutCount(out, edit.Index);
-        PutCount(out, edit.SubItem);
-        PutInt(out, edit.Value);
-        break;
-    case TListEditKind::DeleteItem:
-        PutCount(out, edit.Index);
-        break;
-    case TListEditKind::ClearItems:
-    case TListEditKind::SortItems:
-        break;
-    case TListEditKind::ColumnResized:
-        PutCount(out, edit.Index);
-        PutInt(out, edit.Value);
-        break;
+    for (TListEditField field : ShapeOf(edit.Kind).Fields()) {
+        switch (field) {
+        case TListEditField::Index:
+            PutCount(out, edit.Index);
+            break;
+        case TListEditField::SubItem:
+            PutCount(out, edit.SubItem);
+            break;
+        case TListEditField::Text:
+            PutText(out, edit.Texts[0]);
+            break;
+        case TListEditField::Value:
+            PutInt(out, edit.Value);
+            break;
+        case TListEditField::Numbers:
+            for (std::int32_t number : edit.Numbers)
+                PutInt(out, number);
+            break;
+        case TListEditField::Texts:
+            PutCount(out, static_cast<std::uint32_t>(edit.Texts.size()));
+            for (std::string_view text : edit.Texts)
+                PutText(out, text);
+            break;
+        case TListEditField::Images:
+            PutCount(out, static_cast<std::uint32_t>(edit.Images.size()));
+            for (std::int32_t image : edit.Images)
+                PutInt(out, image);
+            break;
+        }
     }
 }
 
@@ -108,6 +92,53 @@ bool TListEditReader::ReadText(std::string_view& text) {
     return true;
 }
 
+bool TListEditReader::ReadField(TListEditField field, TListEdit& edit) {
+    switch (field) {
+    case TListEditField::Index:
+        return ReadCount(edit.Index);
+    case TListEditField::SubItem:
+        return ReadCount(edit.SubItem);
+    case TListEditField::Text:
+        m_texts.resize(1);
+        return ReadText(m_texts[0]);
+    case TListEditField::Value:
+        return ReadInt(edit.Value);
+    case TListEditField::Numbers:
+        for (std::int32_t& number : edit.Numbers)
+            if (!ReadInt(number))
+                return false;
+        return true;
+    case TListEditField::Texts: {
+        std::uint32_t texts = 0;
+        // Every text takes at least its length byte, every image four bytes: a count is
+        // checked against what is left before anything is set aside for it.
+        if (!ReadCount(texts))
+            return false;
+        if (texts == 0 || texts > m_record.size() - m_at)
+            return Fail();
+        m_texts.resize(texts);
+        for (std::string_view& text : m_texts)
+            if (!ReadText(text))
+                return false;
+        return true;
+    }
+    case TListEditField::Images: {
+        std::uint32_t images = 0;
+        if (!ReadCount(images))
+            return false;
+        // None, or one for each sub-item of the texts before.
+        if ((images != 0 && images != m_texts.size() - 1) || images > (m_record.size() - m_at) / 4)
+            return Fail();
+        m_images.resize(images);
+        for (std::int32_t& image : m_images)
+            if (!ReadInt(image))
+                return false;
+        return true;
+    }
+    }
+    return Fail();
+}
+
 bool TListEditReader::Next(TListEdit& edit) {
     if (m_failed || m_at == m_record.size())
         return false;
@@ -119,62 +150,9 @@ bool TListEditReader::Next(TListEdit& edit) {
     edit.Kind = static_cast<TListEditKind>(kind);
     m_texts.clear();
     m_images.clear();
-    bool read = true;
-    switch (edit.Kind) {
-    case TListEditKind::AppendItem: {
-        for (std::int32_t& number : edit.Numbers)
-            read = read && ReadInt(number);
-        std::uint32_t texts = 0;
-        // Every text takes at least its length byte, every image four bytes: a count is
-        // checked against what is left before anything is set aside for it.
-        if (!read || !ReadCount(texts) || texts == 0 || texts > m_record.size() - m_at)
+    for (TListEditField field : ShapeOf(edit.Kind).Fields())
+        if (!ReadField(field, edit))
             return Fail();
-        m_texts.resize(texts);
-        for (std::string_view& text : m_texts)
-            if (!ReadText(text))
-                return false;
-        std::uint32_t images = 0;
-        if (!ReadCount(images) || (images != 0 && images != texts - 1) ||
-            images > (m_record.size() - m_at) / 4)
-            return Fail();
-        m_images.resize(images);
-        for (std::int32_t& image : m_images)
-            if (!ReadInt(image))
-                return false;
-        break;
-    }
-    case TListEditKind::SetCaption:
-        m_texts.resize(1);
-        read = ReadCount(edit.Index) && ReadText(m_texts[0]);
-        break;
-    case TListEditKind::AddSubItem:
-        m_texts.resize(1);
-        read = ReadCount(edit.Index) && ReadText(m_texts[0]) && ReadInt(edit.Value);
-        break;
-    case TListEditKind::SetSubItem:
-        m_texts.resize(1);
-        read = ReadCount(edit.Index) && ReadCount(edit.SubItem) && ReadText(m_texts[0]);
-        break;
-    case TListEditKind::SetItemNumbers:
-        read = ReadCount(edit.Index);
-        for (std::int32_t& number : edit.Numbers)
-            read = read && ReadInt(number);
-        break;
-    case TListEditKind::SetSubItemImage:
-        read = ReadCount(edit.Index) && ReadCount(edit.SubItem) && ReadInt(edit.Value);
-        break;
-    case TListEditKind::DeleteItem:
-        read = ReadCount(edit.Index);
-        break;
-    case TListEditKind::ClearItems:
-    case TListEditKind::SortItems:
-        break;
-    case TListEditKind::ColumnResized:
-        read = ReadCount(edit.Index) && ReadInt(edit.Value);
-        break;
-    }
-    if (!read)
-        return false;
     edit.Texts = m_texts;
     edit.Images = m_images;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
-// Byte streams: the abstract stream, the growable memory stream and the file stream.
+// The abstract byte stream that every stream derives from, with the failures of a stream
+// that moves fewer bytes than asked for.
 #include <cstdint>
 
 enum class TSeekOrigin { Beginning, Current, End };

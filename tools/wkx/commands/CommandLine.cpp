@@ -89,6 +89,8 @@ const TCommand* FindCommand(std::string_view name) {
 
 } // namespace
 
+std::span<const TCommand* const> AllCommands() { return kCommands; }
+
 int RunCommandLine(std::span<const std::string> arguments, TConsole& console) {
     const TCommand* command = arguments.empty() ? nullptr : FindCommand(arguments[0]);
     try {

@@ -89,6 +89,9 @@ extern const TCommand kSalvageCommand;
 extern const TCommand kDiffCommand;
 extern const TCommand kMergeCommand;
 
+// Every command, in the order of the help; the completions and the man page are made from it.
+std::span<const TCommand* const> AllCommands();
+
 // The whole command line: the command named by the first argument with the others, or
 // --help, --version. Prints what goes wrong on the console's error stream, and gives the
 // exit code.

@@ -5,10 +5,14 @@
 #include "persist/notation/TParser.h"
 #include "persist/stream/TMemoryStream.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 namespace {
+
+// The digits of a whole line of the block: the file writes 32 bytes a line.
+constexpr std::size_t kDigitsPerLine = 64;
 
 // Takes the bytes the parser converts from hexadecimal, noting the line each run is on;
 // without a block it only counts them.
@@ -71,12 +75,14 @@ int HexValue(char c) {
     return -1;
 }
 
-// Reads the block's lines from the one with its "{" on, each by itself: the digits of a
-// line up to its first damaged one (or its end, or "}"), in pairs. A damaged line leaves a
-// gap; a line with "=" is a property after a block whose "}" was lost, and ends it.
+// Reads the block's lines from the one with its "{" on, each by itself, in pairs of digits
+// up to its end or "}". A line with characters changed in place keeps its other bytes; any
+// other damaged line is read up to its first damaged digit and leaves a gap. A line with
+// "=" is a property after a block whose "}" was lost, and ends it.
 void ReadBlockLines(std::string_view text, int firstLine, TItemBlockText& block) {
     block.Bytes.clear();
     block.Lines.clear();
+    block.Unknown.clear();
     std::size_t at = 0;
     for (int line = 1; line < firstLine && at < text.size(); ++line)
         at = std::min(text.find('\n', at), text.size() - 1) + 1;
@@ -92,38 +98,60 @@ void ReadBlockLines(std::string_view text, int firstLine, TItemBlockText& block)
         at = end + 1;
         if (content.find('=') != std::string_view::npos)
             return;
-        int high = -1;
-        bool damaged = false, closed = false;
-        const auto start = static_cast<std::int64_t>(block.Bytes.size());
+        // The line's characters other than blanks, up to "}".
+        std::string digits;
+        bool closed = false;
         for (const char c : content) {
             if (c == '}') {
                 closed = true;
                 break;
             }
-            if (c == ' ' || c == '\t' || c == '\r')
-                continue;
-            const int value = HexValue(c);
-            if (value < 0) {
-                damaged = true;
-                break;
-            }
-            if (high < 0) {
-                high = value;
-            } else {
-                block.Bytes += static_cast<char>(high * 16 + value);
-                high = -1;
-            }
+            if (c != ' ' && c != '\t' && c != '\r')
+                digits += c;
         }
-        // A digit left over is damage too, unless the text ends there; as nobody knows
-        // which digit of the line went missing or came in, none of its bytes is kept.
-        if (high >= 0 && !closed && at < text.size() && !damaged) {
-            block.Bytes.resize(static_cast<std::size_t>(start));
-            damaged = true;
-        }
-        if (static_cast<std::int64_t>(block.Bytes.size()) > start)
+        const auto start = static_cast<std::int64_t>(block.Bytes.size());
+        const auto damagedDigits =
+            std::ranges::count_if(digits, [](char c) { return HexValue(c) < 0; });
+        if (damagedDigits > 0 && !closed && digits.size() == kDigitsPerLine + 1 &&
+            damagedDigits == 1)
+            std::erase_if(digits, [](char c) { return HexValue(c) < 0; }); // one put in
+        if (damagedDigits > 0 && digits.size() % 2 == 0 &&
+            (digits.size() == kDigitsPerLine || closed)) {
+            // Characters changed in place: each pair with one is an unknown byte.
+            for (std::size_t k = 0; k < digits.size(); k += 2) {
+                const int high = HexValue(digits[k]), low = HexValue(digits[k + 1]);
+                if (high < 0 || low < 0)
+                    block.Unknown.push_back(static_cast<std::int64_t>(block.Bytes.size()));
+                block.Bytes += static_cast<char>(high < 0 || low < 0 ? 0xFF : high * 16 + low);
+            }
             block.Lines.emplace_back(start, line);
-        if (damaged)
-            block.Gaps.emplace_back(static_cast<std::int64_t>(block.Bytes.size()), line);
+        } else {
+            int high = -1;
+            bool damaged = false;
+            for (const char c : digits) {
+                const int value = HexValue(c);
+                if (value < 0) {
+                    damaged = true;
+                    break;
+                }
+                if (high < 0) {
+                    high = value;
+                } else {
+                    block.Bytes += static_cast<char>(high * 16 + value);
+                    high = -1;
+                }
+            }
+            // A digit left over is damage too, unless the text ends there; as nobody knows
+            // which digit of the line went missing or came in, none of its bytes is kept.
+            if (high >= 0 && !closed && at < text.size() && !damaged) {
+                block.Bytes.resize(static_cast<std::size_t>(start));
+                damaged = true;
+            }
+            if (static_cast<std::int64_t>(block.Bytes.size()) > start)
+                block.Lines.emplace_back(start, line);
+            if (damaged)
+                block.Gaps.emplace_back(static_cast<std::int64_t>(block.Bytes.size()), line);
+        }
         if (closed) {
             block.Closed = true;
             return;

@@ -20,6 +20,9 @@ struct TItemBlockText {
     std::string Bytes;   // the bytes read, without those of damaged lines
     // Where bytes are missing from Bytes, and the damaged line that held them.
     std::vector<std::pair<std::int64_t, int>> Gaps;
+    // Bytes in their place whose digits were damaged (ascending); they hold 0xFF, the byte
+    // that most of the block's numbers hold.
+    std::vector<std::int64_t> Unknown;
     // Where runs of bytes on one line begin: offset in the block, line of the text.
     std::vector<std::pair<std::int64_t, int>> Lines;
 

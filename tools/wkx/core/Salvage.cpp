@@ -2,6 +2,7 @@
 
 #include "base/Failures.h"
 #include "base/FormatMessage.h"
+#include "base/LittleEndian.h"
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "core/ItemBlockRescue.h"
@@ -13,6 +14,7 @@
 #include "persist/stream/TMemoryStream.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 
@@ -20,7 +22,22 @@ namespace {
 constexpr std::string_view kItemBlockName = "Items.Data";
 constexpr std::string_view kColumnsName = "Columns";
 
-constexpr std::string_view kTextLost = "Rest des Textes nicht lesbar: %s";
+constexpr std::string_view kTextLost = "Text nicht lesbar: %s";
+constexpr std::string_view kBlockEmpty = "Leerer Eintragsblock \xFC"
+                                         "bergangen";
+constexpr std::string_view kBlockUnclosed = "Eintr\xE4ge ohne schlie\xDF"
+                                            "ende Klammer, doch ganz gelesen";
+constexpr std::string_view kTextSkipped = "Text nach dem Ende der Liste \xFC"
+                                          "bergangen";
+constexpr std::string_view kBlockHeadless =
+    "Ziffern ohne \"Items.Data = {\" davor, als Eintr\xE4ge gelesen";
+constexpr std::string_view kLineDoubled = "Zeile doppelt, die zweite ist \xFC"
+                                          "bergangen";
+constexpr std::string_view kLineLost = "Eine Zeile der Eintr\xE4ge fehlt vor dieser";
+constexpr std::string_view kLineLostBetween =
+    "Eine Zeile der Eintr\xE4ge fehlt vor dieser oder einer der folgenden bis Zeile %d";
+constexpr std::string_view kDigitsDamaged = "Ziffern besch\xE4"
+                                            "digt, ihre Bytes sind unbekannt";
 constexpr std::string_view kPropertyLost = "Eigenschaft %s verworfen: %s";
 constexpr std::string_view kPropertiesLost = "Eigenschaften verworfen: %s";
 constexpr std::string_view kPropertyCut =
@@ -151,6 +168,114 @@ std::string_view BlockOfRecord(const TPropertyRecord& record) {
     return record.Bytes.substr(1 + nameLength + 1 + 4);
 }
 
+// One part of the text read on its own: a property from its line up to the next one, or a
+// run of lines of digits that follow no "Items.Data = {" (an item block whose first line
+// was lost or damaged).
+struct TPart {
+    std::size_t Begin = 0, End = 0;
+    int FirstLine = 0;
+    bool Headless = false;
+};
+
+// A line of the text without its line end.
+std::string_view LineText(std::string_view text, std::size_t begin, std::size_t& next) {
+    std::size_t end = text.find('\n', begin);
+    next = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line =
+        text.substr(begin, (end == std::string_view::npos ? text.size() : end) - begin);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.remove_suffix(1);
+    return line;
+}
+
+bool IsNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// "  Name = ..." or "  Name.Path = ...", as the file writes the list's own properties.
+bool IsPropertyLine(std::string_view line) {
+    if (line.size() < 4 || !line.starts_with("  ") || !IsNameStart(line[2]))
+        return false;
+    std::size_t at = 3;
+    while (at < line.size() &&
+           (IsNameStart(line[at]) || (line[at] >= '0' && line[at] <= '9') || line[at] == '.'))
+        ++at;
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    return at < line.size() && line[at] == '=';
+}
+
+// A component record inside the list's: the rest of the text is children.
+bool IsChildLine(std::string_view line) {
+    return line.starts_with("  object ") || line.starts_with("  inherited ") ||
+           line.starts_with("  inline ");
+}
+
+// A line of the item block's digits, even with some of them damaged.
+bool IsDigitLine(std::string_view line) {
+    if (!line.starts_with("    ") || line.size() < 8 || line[4] == ' ' ||
+        line.find_first_of("='") != std::string_view::npos)
+        return false;
+    const std::string_view content = line.substr(4);
+    const auto digits = std::ranges::count_if(content, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') ||
+               c == '}';
+    });
+    return 4 * digits >= 3 * static_cast<std::ptrdiff_t>(content.size());
+}
+
+// A parser failure names a line of the text it read; the salvage names the line of the file.
+std::string WithoutLine(std::string message) {
+    const std::size_t at = message.rfind(" in Zeile ");
+    if (at != std::string::npos)
+        message.resize(at);
+    return message;
+}
+
+int LineInMessage(const std::string& message) {
+    const std::size_t at = message.rfind(" in Zeile ");
+    int line = 0;
+    if (at != std::string::npos)
+        std::from_chars(message.data() + at + 10, message.data() + message.size(), line);
+    return line;
+}
+
+constexpr std::string_view kObjectLine = "object ListView1: TListView\r\n";
+constexpr std::string_view kBlockLine = "  Items.Data = {\r\n";
+constexpr std::string_view kEndLine = "end\r\n";
+
+// One property record, kept apart from the stream of its part.
+struct TTakenProperty {
+    std::string Name;
+    TValueType Kind;
+    std::string Bytes;
+};
+
+// The item block that the entries are read from, and what is known of its damage.
+struct TBlockFound {
+    std::string Bytes;
+    std::optional<TItemBlockText> Text; // read from the text's lines (else whole in the stream)
+    bool CutShort = false;
+    bool WholeLines = false;
+    int FirstLine = 0;
+    // The text goes on after the bytes, which end with a whole line: the block's next line
+    // was lost, not cut.
+    bool NextLineLost = false;
+    // For a block whole in the stream, the text of its part and the number to add to the
+    // part's lines: its lines are read only when a loss is to be named by them.
+    std::string Piece;
+    int Shift = 0;
+
+    const TItemBlockText& TextLines() {
+        if (!Text) {
+            Text = FindItemBlockText(Piece, 0);
+            for (auto& [offset, line] : Text->Lines)
+                line += Shift;
+        }
+        return *Text;
+    }
+};
+
 class TSalvager {
 public:
     explicit TSalvager(std::string_view text) : m_text(text) {}
@@ -159,153 +284,364 @@ public:
 
 private:
     void Loss(int line, std::string text) { m_result.Losses.push_back({line, std::move(text)}); }
-    void TakeProperties(const TRecordWalk& walk, std::size_t count);
-    void TakeEntries(const TRecordWalk& walk);
-    TItemBlockText BlockText(int ordinal) const { return FindItemBlockText(m_text, ordinal); }
-    void ReportEntries(const TItemBlockRescue& read, const TItemBlockText& text);
+    std::vector<TPart> SplitParts();
+    void ReadHead(std::size_t end);
+    void ReadPart(const TPart& part);
+    void TakeProperties();
+    void TakeEntries();
+    void ReportEntries(const TItemBlockRescue& read, TBlockFound& block);
 
     std::string_view m_text;
     TSalvage m_result;
     std::unique_ptr<TForm1Tree> m_form = std::make_unique<TForm1Tree>();
-    // Where the parser stopped; none when it read the whole text.
-    std::optional<std::size_t> m_faultAt;
+    std::string m_header; // the record's header bytes, as the list writes them
+    std::vector<TTakenProperty> m_properties;
+    std::optional<TBlockFound> m_block;
+    bool m_headRead = false;
+    bool m_endSeen = false;
+    bool m_children = false;
+    bool m_textFault = false;   // a part of the text did not read
     bool m_entriesLost = false; // entries the text names were not read
+    int m_columnsCutAt = -1;    // the line where a Columns value broke off
+    int m_firstFaultLine = -1;  // the line of the first part that did not read
 };
 
-TSalvage TSalvager::Run() {
-    try {
-        TMemoryStream input;
-        LoadRecordFromText(Fill(input, m_text), m_form->ListView1);
-        m_result.Usable = true;
-        m_result.Gifts = m_form->ListView1.ItemCount();
-        m_result.Output = SavedText(*m_form);
-        return m_result;
-    } catch (const Exception&) {
-        m_form = std::make_unique<TForm1Tree>();
+std::vector<TPart> TSalvager::SplitParts() {
+    std::vector<TPart> parts;
+    std::optional<TPart> open;
+    const auto close = [&](std::size_t at) {
+        if (open) {
+            open->End = at;
+            parts.push_back(*open);
+            open.reset();
+        }
+    };
+    std::size_t headEnd = m_text.size();
+    bool afterDigits = false; // the line before was one of digits or opened a block
+    int number = 1;
+    for (std::size_t at = 0, next = 0; at < m_text.size(); at = next, ++number) {
+        const std::string_view line = LineText(m_text, at, next);
+        const bool property = IsPropertyLine(line);
+        const bool digits = IsDigitLine(line);
+        if (property || line == "end" || IsChildLine(line) || (digits && !afterDigits)) {
+            headEnd = std::min(headEnd, at);
+            close(at);
+        }
+        if (IsChildLine(line)) {
+            m_children = true;
+            break;
+        }
+        if (line == "end")
+            m_endSeen = true;
+        else if (property || (digits && !afterDigits && !open))
+            open = TPart{at, 0, number, !property};
+        afterDigits = digits || (property && line.ends_with('{'));
     }
+    close(m_text.size());
+    // A text not laid out as the program writes it (written by hand, say): all after its
+    // first line is one part, read up to its first fault.
+    if (parts.empty() && !m_children) {
+        std::size_t next = 0;
+        LineText(m_text, 0, next);
+        if (next < m_text.size()) {
+            headEnd = next;
+            parts.push_back({next, m_text.size(), 2, false});
+        }
+    }
+    ReadHead(headEnd);
+    return parts;
+}
 
-    // The stream that the parser wrote before its first fault.
+// The object line before the properties.
+void TSalvager::ReadHead(std::size_t end) {
+    const std::string head = std::string(m_text.substr(0, end)) + std::string(kEndLine);
     TMemoryStream input, stream;
     try {
-        ConvertTextToStream(Fill(input, m_text), stream);
+        ConvertTextToStream(Fill(input, head), stream);
+        m_headRead = true;
+    } catch (const Exception& e) {
+        const int line = LineInMessage(e.Message());
+        Loss(line > 0 ? line : 1, FormatMessage(kTextLost, WithoutLine(e.Message())));
+    }
+}
+
+void TSalvager::ReadPart(const TPart& part) {
+    const int shift = part.FirstLine - (part.Headless ? 3 : 2); // piece line to text line
+    std::string piece(kObjectLine);
+    if (part.Headless)
+        piece += kBlockLine;
+    piece += m_text.substr(part.Begin, part.End - part.Begin);
+    // The text goes on after the part: it ends as a record does. Else the text ends in it.
+    const bool followed = part.End < m_text.size();
+    const std::size_t pieceSize = piece.size();
+    if (followed)
+        piece += kEndLine;
+    const auto textLine = [&](int pieceLine) {
+        return std::clamp(pieceLine + shift, part.FirstLine,
+                          std::max(part.FirstLine, LineAt(m_text, m_text.size())));
+    };
+
+    TMemoryStream input, stream;
+    std::optional<std::size_t> faultAt;
+    std::string fault;
+    int faultLine = 0;
+    try {
+        ConvertTextToStream(Fill(input, piece), stream);
+        // The record ended before the part did (an "end" too many): the rest is not read.
+        const auto readTo = static_cast<std::size_t>(input.Position());
+        const std::string_view rest =
+            std::string_view(piece).substr(0, pieceSize).substr(std::min(readTo, pieceSize));
+        if (rest.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+            m_textFault = true;
+            Loss(textLine(LineAt(piece, readTo + rest.find_first_not_of(" \t\r\n"))),
+                 std::string(kTextSkipped));
+        }
     } catch (const Exception& e) {
         // A syntax failure names its line; a number token that does not convert is the
         // token at which the input stands.
-        m_faultAt = static_cast<std::size_t>(input.Position());
-        const bool namesLine = dynamic_cast<const EParserError*>(&e) != nullptr;
-        Loss(namesLine ? 0 : LineAt(m_text, *m_faultAt), FormatMessage(kTextLost, e.Message()));
+        faultAt = static_cast<std::size_t>(input.Position());
+        const int line = LineInMessage(e.Message());
+        faultLine = textLine(line > 0 ? line : LineAt(piece, *faultAt));
+        fault = WithoutLine(e.Message());
     }
     stream.SetPosition(0);
     const TRecordWalk walk = WalkRecord(stream);
-    if (!walk.Header)
-        return m_result;
+    if (part.Headless)
+        Loss(part.FirstLine, std::string(kBlockHeadless));
+    if (faultAt) {
+        m_textFault = true;
+        if (m_firstFaultLine < 0)
+            m_firstFaultLine = faultLine;
+        const bool inBlock = walk.CutProperty && SameTextAscii(*walk.CutProperty, kItemBlockName);
+        if (!inBlock)
+            Loss(faultLine, FormatMessage(kTextLost, fault));
+        if (walk.CutProperty && SameTextAscii(*walk.CutProperty, kColumnsName))
+            m_columnsCutAt = faultLine;
+    }
 
     // A text that stops in the middle of a value (a number cut to fewer digits) leaves the
     // last record whole in the stream but not in the file.
     std::size_t count = walk.Properties.size();
-    const bool stopsInValue = m_faultAt && *m_faultAt > 0 &&
-                              (*m_faultAt >= m_text.size() || m_text[*m_faultAt] == '\0') &&
-                              static_cast<unsigned char>(m_text[*m_faultAt - 1]) > ' ';
+    const bool stopsInValue = !followed && faultAt && *faultAt > 0 &&
+                              (*faultAt >= pieceSize || piece[*faultAt] == '\0') &&
+                              static_cast<unsigned char>(piece[*faultAt - 1]) > ' ';
     if (stopsInValue && walk.EndsAfterRecord && count > 0 &&
         !IsClosedValue(walk.Properties[count - 1].Kind)) {
         --count;
-        Loss(LineAt(m_text, *m_faultAt), FormatMessage(kPropertyCut, walk.Properties[count].Name));
+        Loss(textLine(LineAt(piece, *faultAt)),
+             FormatMessage(kPropertyCut, walk.Properties[count].Name));
     }
-    TakeProperties(walk, count);
-    TakeEntries(walk);
-    if (walk.CutProperty && SameTextAscii(*walk.CutProperty, kColumnsName))
-        Loss(m_faultAt ? LineAt(m_text, *m_faultAt) : 0, std::string(kColumnsCut));
-    if (walk.HasChildren)
+    for (std::size_t i = 0; i < count; ++i) {
+        const TPropertyRecord& property = walk.Properties[i];
+        if (!SameTextAscii(property.Name, kItemBlockName) || property.Kind != TValueType::Binary) {
+            m_properties.push_back({property.Name, property.Kind, std::string(property.Bytes)});
+            continue;
+        }
+        // An item block whole in the stream: its lines only say where its bytes stand. The
+        // part's text goes with it (only a block cut in the text would need it again).
+        piece.resize(pieceSize);
+        m_block = TBlockFound{std::string(BlockOfRecord(property)),
+                              std::nullopt,
+                              false,
+                              true,
+                              part.FirstLine,
+                              false,
+                              std::move(piece),
+                              shift};
+    }
+
+    // The item block where the parser stopped in it: read line by line.
+    const bool cutInBlock = walk.CutProperty && walk.CutAfterName &&
+                            SameTextAscii(*walk.CutProperty, kItemBlockName) && faultAt &&
+                            *faultAt < piece.size() && piece[*faultAt] == '{';
+    if (!cutInBlock)
+        return;
+    TItemBlockText text = FindItemBlockText(std::string_view(piece).substr(0, pieceSize), 0);
+    for (auto& [offset, line] : text.Lines)
+        line += shift;
+    for (auto& [offset, line] : text.Gaps)
+        line += shift;
+    if (text.Bytes.empty() && m_block) {
+        Loss(part.FirstLine, std::string(kBlockEmpty));
+        return;
+    }
+    if (text.Bytes.empty())
+        Loss(part.FirstLine, std::string(kBlockHeaderCut));
+    const bool cutShort = !text.Closed;
+    const bool wholeLines = text.Closed && text.Gaps.empty();
+    const bool nextLineLost = cutShort && followed && text.Bytes.size() % 32 == 0;
+    m_block = TBlockFound{text.Bytes,     std::move(text), cutShort, wholeLines,
+                          part.FirstLine, nextLineLost,    {},       0};
+}
+
+// The text loads, and it is all that the file holds: nothing after the record that reads
+// as more of it (a property or digits after an "end" doubled), and each item block as long
+// as its Size says (the list's reader takes a block with a line doubled in it).
+bool IsWhole(std::string_view text) {
+    TMemoryStream input, stream;
+    try {
+        ConvertTextToStream(Fill(input, text), stream);
+    } catch (const Exception&) {
+        return false;
+    }
+    for (std::size_t at = static_cast<std::size_t>(input.Position()), next = 0; at < text.size();
+         at = next) {
+        const std::string_view line = LineText(text, at, next);
+        if (IsPropertyLine(line) || IsDigitLine(line))
+            return false;
+    }
+    stream.SetPosition(0);
+    const TRecordWalk walk = WalkRecord(stream);
+    return std::ranges::none_of(walk.Properties, [](const TPropertyRecord& property) {
+        if (!SameTextAscii(property.Name, kItemBlockName) || property.Kind != TValueType::Binary)
+            return false;
+        const std::string_view block = BlockOfRecord(property);
+        return block.size() >= 4 && LoadLittleEndian<std::int32_t>(
+                                        reinterpret_cast<const unsigned char*>(block.data())) !=
+                                        static_cast<std::int64_t>(block.size());
+    });
+}
+
+TSalvage TSalvager::Run() {
+    bool loaded = false;
+    try {
+        TMemoryStream input;
+        LoadRecordFromText(Fill(input, m_text), m_form->ListView1);
+        loaded = true;
+    } catch (const Exception&) {
+    }
+    if (loaded && IsWhole(m_text)) {
+        m_result.Usable = true;
+        m_result.Gifts = m_form->ListView1.ItemCount();
+        m_result.Output = SavedText(*m_form);
+        return m_result;
+    }
+    m_form = std::make_unique<TForm1Tree>();
+
+    // The header as the list writes it: the designed list's record, up to its properties.
+    {
+        TMemoryStream input, stream;
+        const std::string empty = std::string(kObjectLine) + std::string(kEndLine);
+        ConvertTextToStream(Fill(input, empty), stream);
+        stream.SetPosition(0);
+        m_header = std::string(WalkRecord(stream).HeaderBytes);
+    }
+    const std::vector<TPart> parts = SplitParts();
+    for (const TPart& part : parts)
+        ReadPart(part);
+    if (!m_headRead && parts.empty())
+        return m_result;
+
+    TakeProperties();
+    TakeEntries();
+    const bool columnsTaken = std::ranges::any_of(
+        m_properties, [](const TTakenProperty& p) { return SameTextAscii(p.Name, kColumnsName); });
+    // The file always holds the columns: without them, the designed ones are used.
+    if (!columnsTaken)
+        Loss(m_columnsCutAt >= 0 ? m_columnsCutAt : std::max(m_firstFaultLine, 0),
+             std::string(kColumnsCut));
+    if (!m_endSeen && !m_children)
+        m_textFault = true;
+    if (m_children)
         Loss(0, std::string(kChildrenLost));
 
     // Worth a file: rescued gifts, or a record read to its end that had none to lose.
     m_result.Gifts = m_form->ListView1.ItemCount();
-    m_result.Usable = m_result.Gifts > 0 || (walk.PropertiesEnded && !m_entriesLost);
+    m_result.Usable =
+        m_result.Gifts > 0 || (m_headRead && !m_textFault && !m_entriesLost && !parts.empty());
     if (m_result.Usable)
         m_result.Output = SavedText(*m_form);
     return m_result;
 }
 
 // Each property is tried on the designed list by itself; those it takes are applied
-// together, as one record.
-void TSalvager::TakeProperties(const TRecordWalk& walk, std::size_t count) {
+// together, as one record. A property that the list refuses is left out.
+void TSalvager::TakeProperties() {
     std::string taken;
-    for (std::size_t i = 0; i < count; ++i) {
-        const TPropertyRecord& property = walk.Properties[i];
-        if (SameTextAscii(property.Name, kItemBlockName) && property.Kind == TValueType::Binary)
-            continue; // the entries are read on their own
+    std::vector<TTakenProperty> kept;
+    for (TTakenProperty& property : m_properties) {
         try {
             TForm1Tree trial;
-            ApplyRecord(walk.HeaderBytes, property.Bytes, trial.ListView1);
+            ApplyRecord(m_header, property.Bytes, trial.ListView1);
             taken += property.Bytes;
+            kept.push_back(std::move(property));
         } catch (const Exception& e) {
             Loss(0, FormatMessage(kPropertyLost, property.Name, e.Message()));
         }
     }
+    m_properties = std::move(kept);
     try {
-        ApplyRecord(walk.HeaderBytes, taken, m_form->ListView1);
+        ApplyRecord(m_header, taken, m_form->ListView1);
     } catch (const Exception& e) {
         // Each applied alone, but not all together: the designed list stays.
         m_form = std::make_unique<TForm1Tree>();
+        m_properties.clear();
         Loss(0, FormatMessage(kPropertiesLost, e.Message()));
     }
 }
 
-// The entries of the last item block: whole in the stream, or cut in the text.
-void TSalvager::TakeEntries(const TRecordWalk& walk) {
-    int blocks = 0;
-    const TPropertyRecord* last = nullptr;
-    for (const TPropertyRecord& property : walk.Properties)
-        if (SameTextAscii(property.Name, kItemBlockName) && property.Kind == TValueType::Binary) {
-            last = &property;
-            ++blocks;
-        }
-    std::optional<TItemBlockText> text;
-    std::string_view block;
-    const bool cutInText = walk.CutProperty && walk.CutAfterName &&
-                           SameTextAscii(*walk.CutProperty, kItemBlockName) && m_faultAt &&
-                           *m_faultAt < m_text.size() && m_text[*m_faultAt] == '{';
-    if (cutInText) {
-        text = BlockText(blocks);
-        if (!text->Found || text->Whole) {
-            m_entriesLost = true; // not the block the parser stopped in
-            return;
-        }
-        block = text->Bytes;
-    } else if (last) {
-        block = BlockOfRecord(*last);
-    } else {
+// The entries of the last item block the text holds.
+void TSalvager::TakeEntries() {
+    if (!m_block)
+        return;
+    TBlockFound& block = *m_block;
+    std::vector<std::int64_t> breaks;
+    std::span<const std::int64_t> unknown;
+    if (block.Text) {
+        for (const auto& [offset, line] : block.Text->Gaps)
+            breaks.push_back(offset);
+        unknown = block.Text->Unknown;
+    }
+    const TItemBlockDamage damage{breaks, unknown, block.CutShort, block.WholeLines};
+    const TItemBlockRescue read = RescueItemBlock(block.Bytes, damage, m_form->ListView1);
+    m_entriesLost = read.HeaderCut || !read.Gaps.empty();
+    if (!m_entriesLost && read.ImagesMissing == 0 && read.LineDoubledAt < 0 &&
+        read.LineLostAt < 0 && unknown.empty() && !block.CutShort)
+        return;
+    const TItemBlockText& text = block.TextLines();
+    if (read.LineDoubledAt >= 0)
+        Loss(text.LineOf(read.LineDoubledAt), std::string(kLineDoubled));
+    if (read.LineLostAt >= 0) {
+        const int first = text.LineOf(read.LineLostAt), last = text.LineOf(read.LineLostUpTo);
+        Loss(first, last > first ? FormatMessage(kLineLostBetween, last) : std::string(kLineLost));
+    }
+    if (!text.Unknown.empty() && read.Gaps.empty())
+        Loss(text.LineOf(text.Unknown.front()), std::string(kDigitsDamaged));
+    if (!m_entriesLost && read.ImagesMissing == 0) {
+        if (block.CutShort)
+            Loss(text.LineOf(static_cast<std::int64_t>(block.Bytes.size())),
+                 std::string(kBlockUnclosed));
         return;
     }
-
-    std::vector<std::int64_t> breaks;
-    if (text)
-        for (const auto& [offset, line] : text->Gaps)
-            breaks.push_back(offset);
-    // Bytes cut short: the text ends in the block.
-    const TItemBlockRescue read =
-        RescueItemBlock(block, breaks, cutInText && !text->Closed, m_form->ListView1);
-    m_entriesLost = read.HeaderCut || !read.Gaps.empty();
-    if (!m_entriesLost && read.ImagesMissing == 0)
-        return;
-    if (!text)
-        text = BlockText(blocks - 1);
-    ReportEntries(read, *text);
+    ReportEntries(read, block);
 }
 
-// Each gap by its line, and what was lost in all.
-void TSalvager::ReportEntries(const TItemBlockRescue& read, const TItemBlockText& text) {
-    const auto lineOf = [&](std::int64_t offset) { return text.Found ? text.LineOf(offset) : 0; };
+// Each gap by its damaged line, and what was lost in all.
+void TSalvager::ReportEntries(const TItemBlockRescue& read, TBlockFound& block) {
+    const TItemBlockText& text = block.TextLines();
+    const auto size = static_cast<std::int64_t>(block.Bytes.size());
+    const auto lineOf = [&](std::int64_t offset) {
+        return text.LineOf(offset) + (block.NextLineLost && offset >= size ? 1 : 0);
+    };
     if (read.HeaderCut)
         Loss(lineOf(0), std::string(kBlockHeaderCut));
     for (const TRescueGap& gap : read.Gaps) {
-        // A gap at a damaged line is named by that line.
-        int line = lineOf(gap.From);
+        // A gap is named by the damaged line in it: a line lost, a line's damaged digits,
+        // or where the bytes end.
+        int line = lineOf(gap.To < 0 && block.CutShort ? size : gap.From);
+        const auto within = [&](std::int64_t offset) {
+            return offset >= gap.From && (gap.To < 0 || offset <= gap.To);
+        };
+        if (read.LineLostAt >= 0 && within(read.LineLostAt))
+            line = lineOf(read.LineLostAt);
         for (const auto& [offset, damaged] : text.Gaps)
-            if (offset >= gap.From && (gap.To < 0 || offset <= gap.To)) {
+            if (within(offset)) {
                 line = damaged;
                 break;
             }
+        const auto unknown = std::ranges::find_if(text.Unknown, within);
+        if (unknown != text.Unknown.end())
+            line = lineOf(*unknown);
         const int lost = read.Count - read.EntriesRead;
         if (gap.To >= 0)
             Loss(line, FormatMessage(kEntriesSkipped, lineOf(gap.To)));

@@ -1,9 +1,12 @@
 #pragma once
-// Rescuing what a damaged gift list file still holds. The text is read by the file's own
-// parser up to its first fault; the record it gave is taken property by property, each
-// one that the list accepts on its own being kept; the entries are read from the item
-// block one by one up to the first entry that is cut or does not fit. The result is a
-// file that the program loads: the designed list with what was rescued.
+// Rescuing what a damaged gift list file still holds. The text is read in parts, each by
+// the file's own parser on its own: every property from its line to the next one, and a
+// run of lines of digits that lost the line before them. Each property that the list
+// accepts on its own is kept, so that damage in one part costs that part only (the designed
+// columns stand in for damaged ones). The entries are read from the item block one by one,
+// going on past damaged, lost or doubled lines of digits at the next entry that reads
+// whole. The result is a file that the program loads: the designed list with what was
+// rescued.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,10 +1,11 @@
-#include "components/ListJournal.h"
+#include "components/ListSession.h"
 
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
 #include "persist/file/GiftListFile.h"
 #include "persist/file/ListEdits.h"
+#include "persist/file/SessionJournal.h"
 
 #include <algorithm>
 #include <bit>
@@ -70,21 +71,27 @@ public:
 
     // Applies one edit; false when it does not fit the list.
     bool Apply(const TListEdit& edit) {
-        if (edit.Kind != TListEditKind::SetCaption && edit.Kind != TListEditKind::ColumnResized)
-            EntriesChanged = true;
+        const TListEditShape& shape = ShapeOf(edit.Kind);
+        EntriesChanged = EntriesChanged || shape.ChangesEntries;
         int slot = -1;
-        switch (edit.Kind) {
-        case TListEditKind::AppendItem:
-        case TListEditKind::ClearItems:
-        case TListEditKind::SortItems:
-        case TListEditKind::ColumnResized:
+        switch (shape.Target) {
+        case TListEditTarget::List:
             break;
-        default:
+        case TListEditTarget::Entry:
+        case TListEditTarget::EntrySubItem:
             if (edit.Index >= m_live.Count())
                 return false;
             slot = static_cast<int>(m_live.Find(edit.Index));
+            if (shape.Target == TListEditTarget::EntrySubItem &&
+                edit.SubItem >= static_cast<std::uint32_t>(m_list.SubItemCount(slot)))
+                return false;
+            break;
+        case TListEditTarget::Column:
+            if (edit.Index >= static_cast<std::uint32_t>(m_list.ColumnCount()))
+                return false;
             break;
         }
+        const int subItem = static_cast<int>(edit.SubItem);
         switch (edit.Kind) {
         case TListEditKind::AppendItem:
             if (m_appendsLeft == 0)
@@ -95,49 +102,43 @@ public:
                            edit.Texts,
                            edit.Images});
             m_live.Append();
-            return true;
+            break;
         case TListEditKind::SetCaption:
             m_list.SetCaption(slot, edit.Texts[0]);
-            return true;
+            break;
         case TListEditKind::AddSubItem:
             m_list.AddSubItem(slot, edit.Texts[0], edit.Value);
-            return true;
+            break;
         case TListEditKind::SetSubItem:
-            if (edit.SubItem >= static_cast<std::uint32_t>(m_list.SubItemCount(slot)))
-                return false;
-            m_list.SetSubItem(slot, static_cast<int>(edit.SubItem), edit.Texts[0]);
-            return true;
+            m_list.SetSubItem(slot, subItem, edit.Texts[0]);
+            break;
         case TListEditKind::SetItemNumbers:
             m_list.SetItemNumbers(slot, edit.Numbers[0], edit.Numbers[1], edit.Numbers[2],
                                   edit.Numbers[3]);
-            return true;
+            break;
         case TListEditKind::SetSubItemImage:
-            if (edit.SubItem >= static_cast<std::uint32_t>(m_list.SubItemCount(slot)))
-                return false;
-            m_list.SetSubItemImage(slot, static_cast<int>(edit.SubItem), edit.Value);
-            return true;
+            m_list.SetSubItemImage(slot, subItem, edit.Value);
+            break;
         case TListEditKind::DeleteItem:
             m_live.Remove(static_cast<std::size_t>(slot));
             m_deleted.push_back(slot);
-            return true;
+            break;
         case TListEditKind::ClearItems:
             m_list.ClearItems();
             m_deleted.clear();
             m_live.Reset(0, m_appendsLeft);
-            return true;
+            break;
         case TListEditKind::SortItems:
             // Sorting moves entries between slots: the deletions held back go first.
             Finish();
             m_list.SortItems();
             m_live.Reset(static_cast<std::size_t>(m_list.ItemCount()), m_appendsLeft);
-            return true;
+            break;
         case TListEditKind::ColumnResized:
-            if (edit.Index >= static_cast<std::uint32_t>(m_list.ColumnCount()))
-                return false;
             m_list.Column(static_cast<int>(edit.Index)).UserResized(edit.Value);
-            return true;
+            break;
         }
-        return false;
+        return true;
     }
 
     // Makes the deletions held back.
@@ -217,34 +218,51 @@ std::string FilesKeptText(const std::string& listPath, const std::vector<std::st
                          PathList(kept));
 }
 
-TListJournal::TListJournal(TGiftListFile& file, TListView& list) : m_file(file), m_list(list) {}
+TListSession::TListSession(std::function<std::string()> folder)
+    : m_file(std::make_unique<TGiftListFile>(std::move(folder))) {}
 
-TListJournal::~TListJournal() {
-    m_list.SetChangeLog(nullptr);
+TListSession::~TListSession() {
+    Close();
 }
 
-void TListJournal::Tell(const std::string& message) {
+void TListSession::Close() {
+    if (m_list)
+        m_list->SetChangeLog(nullptr);
+    m_list = nullptr;
+}
+
+std::string TListSession::FilePath() {
+    return m_file->FilePath();
+}
+
+TSessionJournal& TListSession::Journal() {
+    if (!m_journal)
+        m_journal = std::make_unique<TSessionJournal>(m_file->FilePath());
+    return *m_journal;
+}
+
+void TListSession::Tell(const std::string& message) {
     if (OnMessage)
         OnMessage(message);
 }
 
-bool TListJournal::Open() {
-    m_list.SetChangeLog(nullptr);
+bool TListSession::Open(TListView& list) {
+    Close();
     std::exception_ptr failure;
     bool loaded = false;
     try {
-        loaded = m_file.LoadGiftList(m_list);
+        loaded = m_file->LoadGiftList(list);
     } catch (...) {
         failure = std::current_exception();
     }
 
-    TSessionJournal& journal = m_file.Journal();
-    TJournalRecovery recovery = journal.Recover(m_file.State());
+    TSessionJournal& journal = Journal();
+    TJournalRecovery recovery = journal.Recover(m_file->State());
     bool entriesChanged = false;
     if (!recovery.Edits.empty()) {
         bool fits = false;
         try {
-            fits = ReplayListEdits(m_list, recovery.Edits, &entriesChanged);
+            fits = ReplayListEdits(list, recovery.Edits, &entriesChanged);
         } catch (const std::exception&) {
             entriesChanged = true;
         }
@@ -256,20 +274,27 @@ bool TListJournal::Open() {
         }
     }
     if (!recovery.Kept.empty())
-        Tell(JournalsKeptText(m_file.FilePath(), recovery.Kept));
+        Tell(JournalsKeptText(m_file->FilePath(), recovery.Kept));
 
-    m_list.SetChangeLog(this);
+    m_list = &list;
+    list.SetChangeLog(this);
     if (failure)
         std::rethrow_exception(failure);
     return loaded || entriesChanged;
 }
 
-std::vector<std::string> TListJournal::Save() {
-    m_file.SaveGiftList(m_list);
-    return m_file.TakeKeptFiles();
+std::vector<std::string> TListSession::Save() {
+    TSessionJournal& journal = Journal();
+    // Should this copy be killed before its journal is gone, the next start finds the
+    // journal's changes in the file and need not keep the journal.
+    m_file->SaveGiftList(*m_list, [&](const TListFileState& written) {
+        journal.SaveStarting(written);
+    });
+    journal.Saved(m_file->State());
+    return m_file->TakeKeptFiles();
 }
 
-void TListJournal::Changed(const TListEdit& edit) {
+void TListSession::Changed(const TListEdit& edit) {
     try {
         AppendListEdit(m_command, edit);
     } catch (const std::bad_alloc&) {
@@ -277,8 +302,8 @@ void TListJournal::Changed(const TListEdit& edit) {
     }
 }
 
-void TListJournal::CommandEnded() {
-    TSessionJournal& journal = m_file.Journal();
+void TListSession::CommandEnded() {
+    TSessionJournal& journal = Journal();
     bool written = true;
     if (m_editLost) {
         // Without the memory for an edit the journal no longer tells this list: it is kept as

@@ -1,11 +1,14 @@
-#include "components/ListJournal.h"
+#include "components/ListSession.h"
 
 #include "base/Failures.h"
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "components/TGift.h"
 #include "persist/file/GiftListFile.h"
+#include "persist/file/ListEdits.h"
+#include "persist/file/RecordText.h"
 #include "persist/file/SessionJournal.h"
+#include "persist/stream/TMemoryStream.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,8 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+namespace list_journal_test {
 
 namespace fs = std::filesystem;
 
@@ -41,16 +46,6 @@ struct TListSnapshot {
     }
     bool operator==(const TListSnapshot&) const = default;
 };
-
-std::string Describe(const TListSnapshot& s) {
-    std::string text = std::to_string(s.Items.size()) + " entries:";
-    for (const auto& item : s.Items)
-        text += " [" + std::get<0>(item) + "/" + std::to_string(std::get<1>(item).size()) + "]";
-    text += " widths:";
-    for (std::int32_t width : s.Widths)
-        text += " " + std::to_string(width);
-    return text;
-}
 
 // The list as a file can bring it: gifts, and entries of every other shape.
 void FillBase(TListView& list) {
@@ -81,15 +76,15 @@ struct TListFolder {
     fs::path path = dir / "Geschenke.wkx";
 };
 
-// A running copy of the program without its windows: the list, its file and its journal.
+// A running copy of the program without its windows: the list and its session.
 struct TCopy {
-    explicit TCopy(const std::string& folder) : File([folder] { return folder; }) {
-        Journal.OnMessage = [this](const std::string& message) { Messages.push_back(message); };
+    explicit TCopy(const std::string& folder) : Session([folder] { return folder; }) {
+        Session.OnMessage = [this](const std::string& message) { Messages.push_back(message); };
     }
+    bool Open() { return Session.Open(List); }
     TForm1Tree Tree;
     TListView& List = Tree.ListView1;
-    TGiftListFile File;
-    TListJournal Journal{File, List};
+    TListSession Session;
     std::vector<std::string> Messages;
 };
 
@@ -100,7 +95,16 @@ std::string JournalOf(const fs::path& folder) {
     return {};
 }
 
-// One random command, made through the functions the window's commands call.
+// The list's record as the close writes it.
+std::string ListText(TListView& list) {
+    TMemoryStream out;
+    SaveRecordAsText(list, out);
+    return std::string(out.View());
+}
+
+// One random command: one the window's commands make, or one of the list's own operations
+// that only a file's shapes or a later command would use (sorting, an entry's numbers, a
+// sub-item added or its image set, several edits in one command).
 void RandomCommand(TListView& list, std::mt19937& random) {
     const auto pick = [&](int count) {
         return static_cast<int>(std::uniform_int_distribution<int>(0, count - 1)(random));
@@ -111,80 +115,132 @@ void RandomCommand(TListView& list, std::mt19937& random) {
         return std::string(texts[pick(8)]);
     };
     const int count = list.ItemCount();
-    switch (pick(count > 0 ? 10 : 2)) {
+    switch (pick(count > 0 ? 16 : 2)) {
     case 0:
     case 1:
-    case 2:
         AppendGift(list, {text(), text(), pick(2) ? "Ja" : "Nein", text(), text(), text()});
         break;
+    case 2:
     case 3:
-    case 4:
         // An entry with fewer than five sub-items fails half-way, as the dialog's change does.
         try {
             ChangeGift(list, pick(count), {text(), text(), "Ja", text(), text(), text()});
         } catch (const EStringListError&) {
         }
         break;
-    case 5:
-    case 6:
+    case 4:
         list.DeleteItem(pick(count));
         break;
-    case 7:
+    case 5:
         list.SetCaption(pick(count), text());
         break;
-    case 8:
+    case 6:
         list.Column(pick(list.ColumnCount())).UserResized(pick(300) - 5);
         break;
-    case 9:
+    case 7:
         if (pick(4) == 0)
             list.ClearItems();
         else
             list.DeleteItem(count - 1);
         break;
+    case 8:
+        list.SortItems();
+        break;
+    case 9:
+        list.SetItemNumbers(pick(count), pick(5) - 1, pick(3) - 1, pick(3) - 1, pick(7) - 3);
+        break;
+    case 10:
+        list.AddSubItem(pick(count), text(), pick(3) - 1);
+        break;
+    case 11:
+        if (const int index = pick(count); list.SubItemCount(index) > 0)
+            list.SetSubItemImage(index, pick(list.SubItemCount(index)), pick(4) - 1);
+        break;
+    case 12: {
+        // Several entries at once, in one pass.
+        std::vector<int> indexes;
+        for (int i = 0; i < count; ++i)
+            if (pick(3) == 0)
+                indexes.push_back(i);
+        list.DeleteItems(indexes);
+        break;
+    }
+    default: {
+        // Several edits of one entry as one command, and a sort that moves it.
+        const int index = pick(count);
+        list.BeginCommand();
+        list.AddSubItem(index, text());
+        list.SetSubItemImage(index, list.SubItemCount(index) - 1, pick(3));
+        list.SetItemNumbers(index, 1, -1, -1, pick(5));
+        list.SetCaption(index, text());
+        if (pick(2) == 0)
+            list.SortItems();
+        list.EndCommand();
+        break;
+    }
     }
 }
 
-// Random commands, the program killed after any of them, started again over the same file:
-// the list is the list the uninterrupted run had at that moment.
-TEST(ListJournalTest, AReplayGivesExactlyTheListTheCommandsMade) {
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+// Random commands, the program killed after any of them or while it wrote any record,
+// started again over the same file and closed: the close writes exactly the text the
+// uninterrupted run's close would have written at the last command whose record was whole.
+TEST(ListSessionTest, AKilledRunIsClosedWithTheTextOfTheUninterruptedRun) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
         TListFolder base;
         {
             TForm1Tree tree;
             FillBase(tree.ListView1);
+            // Sorting by name, then data word: a setting only the file brings.
+            tree.ListView1.SetSortType(TSortType::stBoth);
             TGiftListFile([&] { return base.folder; }).SaveGiftList(tree.ListView1);
         }
         const std::string baseText = ReadFileBytes(base.path);
 
         std::mt19937 random(seed);
         TCopy running(base.folder);
-        running.Journal.Open();
-        std::vector<std::pair<std::string, TListSnapshot>> killedAfter;
+        running.Open();
+        // After k commands: the journal's bytes and the text a close would write.
+        std::vector<std::pair<std::string, std::string>> after{{"", ListText(running.List)}};
         for (int command = 0; command < 40; ++command) {
             RandomCommand(running.List, random);
             const std::string journal = JournalOf(base.dir.Path());
-            killedAfter.emplace_back(journal.empty() ? "" : ReadFileBytes(journal),
-                                     TListSnapshot::Of(running.List));
+            after.emplace_back(journal.empty() ? "" : ReadFileBytes(journal),
+                               ListText(running.List));
         }
-        EXPECT_TRUE(running.Messages.empty());
+        ASSERT_TRUE(running.Messages.empty());
 
-        for (std::size_t k = 0; k < killedAfter.size(); ++k) {
+        const auto startAndClose = [&](const std::string& journal, const std::string& expected,
+                                       const std::string& what) {
             TListFolder again;
             WriteFileBytes(again.path, baseText);
-            WriteFileBytes(again.dir / "Geschenke.wkx.journal-Ab12Cd", killedAfter[k].first);
+            if (!journal.empty())
+                WriteFileBytes(again.dir / "Geschenke.wkx.journal-Ab12Cd", journal);
             TCopy started(again.folder);
-            started.Journal.Open();
-            const TListSnapshot replayed = TListSnapshot::Of(started.List);
-            ASSERT_EQ(replayed, killedAfter[k].second)
-                << "seed " << seed << ", killed after command " << k + 1 << "\nreplayed: "
-                << Describe(replayed) << "\nexpected: " << Describe(killedAfter[k].second);
-            EXPECT_TRUE(started.Messages.empty());
+            started.Open();
+            started.Session.Save();
+            ASSERT_EQ(ReadFileBytes(again.path), expected) << "seed " << seed << ", " << what;
+            EXPECT_TRUE(started.Messages.empty()) << "seed " << seed << ", " << what;
+            EXPECT_TRUE(JournalOf(again.dir.Path()).empty()) << what;
+        };
+        for (std::size_t k = 0; k + 1 < after.size(); ++k) {
+            const std::string& whole = after[k].first;
+            const std::string& next = after[k + 1].first;
+            ASSERT_EQ(next.substr(0, whole.size()), whole) << "the journal only grows";
+            startAndClose(whole, after[k].second, "killed after command " + std::to_string(k));
+            // Killed while it wrote the next record (or the journal's header).
+            if (next.size() > whole.size() + 1) {
+                const std::size_t cut =
+                    whole.size() + 1 + random() % (next.size() - whole.size() - 1);
+                startAndClose(next.substr(0, cut), after[k].second,
+                              "killed in command " + std::to_string(k + 1) + " at byte " +
+                                  std::to_string(cut));
+            }
         }
     }
 }
 
 // The replay holds deletions back; in between, indexes still mean what they meant.
-TEST(ListJournalTest, DeletionsHeldBackKeepEveryIndexMeaningTheSameEntry) {
+TEST(ListSessionTest, DeletionsHeldBackKeepEveryIndexMeaningTheSameEntry) {
     TForm1Tree original, replayed;
     for (TListView* list : {&original.ListView1, &replayed.ListView1})
         for (int i = 0; i < 50; ++i)
@@ -221,10 +277,10 @@ TEST(ListJournalTest, DeletionsHeldBackKeepEveryIndexMeaningTheSameEntry) {
     EXPECT_EQ(TListSnapshot::Of(replayed.ListView1), TListSnapshot::Of(original.ListView1));
 }
 
-TEST(ListJournalTest, EachGiftCommandIsOneRecord) {
+TEST(ListSessionTest, EachGiftCommandIsOneRecord) {
     TListFolder f;
     TCopy copy(f.folder);
-    copy.Journal.Open();
+    copy.Open();
     AppendGift(copy.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
     ChangeGift(copy.List, 0, {"Buch", "Ben", "Nein", "", "", "8"});
     copy.List.SetCaption(0, "Heft");
@@ -237,39 +293,39 @@ TEST(ListJournalTest, EachGiftCommandIsOneRecord) {
     EXPECT_EQ(content.Base.Kind, TListFileState::TKind::NoFile);
 }
 
-TEST(ListJournalTest, AStartBringsBackGiftsOverNoFileAndTheTotalIsDue) {
+TEST(ListSessionTest, AStartBringsBackGiftsOverNoFileAndTheTotalIsDue) {
     TListFolder f;
     {
         TCopy copy(f.folder);
-        EXPECT_FALSE(copy.Journal.Open());
+        EXPECT_FALSE(copy.Open());
         AppendGift(copy.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
         AppendGift(copy.List, {"Schal", "Ben", "Nein", "", "", "8"});
     }
     TCopy copy(f.folder);
-    EXPECT_TRUE(copy.Journal.Open());
+    EXPECT_TRUE(copy.Open());
     EXPECT_EQ(copy.List.ItemCount(), 2);
     EXPECT_TRUE(copy.Messages.empty());
     // Only a width given: no gift came back, the total stays as it was.
     TListFolder g;
     {
         TCopy first(g.folder);
-        first.Journal.Open();
+        first.Open();
         first.List.Column(0).UserResized(99);
     }
     TCopy second(g.folder);
-    EXPECT_FALSE(second.Journal.Open());
+    EXPECT_FALSE(second.Open());
     EXPECT_EQ(second.List.Column(0).Width(), 99);
 }
 
-TEST(ListJournalTest, TheCloseRemovesTheJournalAndLaterChangesGoIntoANewOne) {
+TEST(ListSessionTest, TheCloseRemovesTheJournalAndLaterChangesGoIntoANewOne) {
     TListFolder f;
     TListSnapshot expected;
     {
         TCopy copy(f.folder);
-        copy.Journal.Open();
+        copy.Open();
         AppendGift(copy.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
         EXPECT_FALSE(JournalOf(f.dir.Path()).empty());
-        EXPECT_TRUE(copy.Journal.Save().empty());
+        EXPECT_TRUE(copy.Session.Save().empty());
         EXPECT_TRUE(JournalOf(f.dir.Path()).empty());
         // The session's save lets the program go on: a change after it applies to the saved
         // file.
@@ -277,25 +333,25 @@ TEST(ListJournalTest, TheCloseRemovesTheJournalAndLaterChangesGoIntoANewOne) {
         expected = TListSnapshot::Of(copy.List);
     }
     TCopy started(f.folder);
-    started.Journal.Open();
+    started.Open();
     EXPECT_EQ(TListSnapshot::Of(started.List), expected);
     EXPECT_TRUE(started.Messages.empty());
 }
 
 // A running copy holds its journal: another copy started meanwhile leaves it alone.
-TEST(ListJournalTest, AJournalOfARunningCopyIsLeftAlone) {
+TEST(ListSessionTest, AJournalOfARunningCopyIsLeftAlone) {
     TListFolder f;
     TCopy running(f.folder);
-    running.Journal.Open();
+    running.Open();
     AppendGift(running.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
     TCopy second(f.folder);
-    EXPECT_FALSE(second.Journal.Open());
+    EXPECT_FALSE(second.Open());
     EXPECT_EQ(second.List.ItemCount(), 0);
     EXPECT_TRUE(second.Messages.empty());
     EXPECT_FALSE(JournalOf(f.dir.Path()).empty());
 }
 
-TEST(ListJournalTest, AJournalOverAFileChangedSinceIsKeptAndSaidOnce) {
+TEST(ListSessionTest, AJournalOverAFileChangedSinceIsKeptAndSaidOnce) {
     TListFolder f;
     {
         TForm1Tree tree;
@@ -304,7 +360,7 @@ TEST(ListJournalTest, AJournalOverAFileChangedSinceIsKeptAndSaidOnce) {
     }
     {
         TCopy copy(f.folder);
-        copy.Journal.Open();
+        copy.Open();
         AppendGift(copy.List, {"Schal", "Ben", "Nein", "", "", "8"});
     }
     // Another copy wrote the file meanwhile.
@@ -314,7 +370,7 @@ TEST(ListJournalTest, AJournalOverAFileChangedSinceIsKeptAndSaidOnce) {
         TGiftListFile([&] { return f.folder; }).SaveGiftList(tree.ListView1);
     }
     TCopy copy(f.folder);
-    EXPECT_TRUE(copy.Journal.Open());
+    EXPECT_TRUE(copy.Open());
     ASSERT_EQ(copy.List.ItemCount(), 1);
     EXPECT_EQ(copy.List.ItemCaption(0), "Heft");
     const std::string listPath = Utf8ToWin1252(f.path.string());
@@ -326,13 +382,13 @@ TEST(ListJournalTest, AJournalOverAFileChangedSinceIsKeptAndSaidOnce) {
     EXPECT_TRUE(JournalOf(f.dir.Path()).empty());
 }
 
-TEST(ListJournalTest, AJournalThatCannotBeWrittenIsToldOnceAndTheCommandsComplete) {
+TEST(ListSessionTest, AJournalThatCannotBeWrittenIsToldOnceAndTheCommandsComplete) {
     TListFolder f;
     const std::string missing = f.folder + "fehlt/";
     TListSnapshot expected;
     {
         TCopy copy(missing);
-        EXPECT_FALSE(copy.Journal.Open());
+        EXPECT_FALSE(copy.Open());
         AppendGift(copy.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
         copy.List.SetCaption(0, "Heft");
         copy.List.DeleteItem(0);
@@ -349,18 +405,18 @@ TEST(ListJournalTest, AJournalThatCannotBeWrittenIsToldOnceAndTheCommandsComplet
         expected = TListSnapshot::Of(copy.List);
     }
     TCopy started(missing);
-    started.Journal.Open();
+    started.Open();
     EXPECT_EQ(TListSnapshot::Of(started.List), expected);
 }
 
-TEST(ListJournalTest, AReplayThatDoesNotFitKeepsTheJournal) {
+TEST(ListSessionTest, AReplayThatDoesNotFitKeepsTheJournal) {
     TListFolder f;
     std::string edits;
     AppendListEdit(edits, {.Kind = TListEditKind::DeleteItem, .Index = 5});
     WriteFileBytes(f.dir / "Geschenke.wkx.journal-Ab12Cd",
                    EncodeJournalHeader(TListFileState{}, "Geschenke.wkx") + EncodeEditsRecord(edits));
     TCopy copy(f.folder);
-    copy.Journal.Open();
+    copy.Open();
     ASSERT_EQ(copy.Messages.size(), 1u);
     EXPECT_TRUE(fs::exists(f.path.string() + ".journal.bak"));
     // This copy's changes go into a journal that no start applies.
@@ -369,7 +425,7 @@ TEST(ListJournalTest, AReplayThatDoesNotFitKeepsTheJournal) {
               TListFileState::TKind::Unrepeatable);
 }
 
-TEST(ListJournalTest, TheSentencesForTheBoxes) {
+TEST(ListSessionTest, TheSentencesForTheBoxes) {
     EXPECT_EQ(FilesKeptText("/a/Geschenke.wkx", {"/a/Geschenke.wkx.bak"}),
               "Die vorgefundene Fassung der Datei /a/Geschenke.wkx ist als /a/Geschenke.wkx.bak "
               "aufbewahrt.");
@@ -381,3 +437,5 @@ TEST(ListJournalTest, TheSentencesForTheBoxes) {
 }
 
 } // namespace
+
+} // namespace list_journal_test

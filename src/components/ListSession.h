@@ -1,17 +1,20 @@
 #pragma once
-// The gift list with its session journal: loaded from its file at start, with the changes a
-// copy that never saved left in its journal brought back; every command's changes written to
-// this copy's journal before the command returns; saved to the file at every close, which
+// The gift list's life on disk, in one place: loaded from its file at start, with the changes
+// a copy that never saved left in its journal brought back; every command's changes written
+// to this copy's journal before the command returns; saved to the file at every close, which
 // removes the journal.
+#include "base/FilePaths.h"
 #include "components/TListView.h"
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TGiftListFile;
+class TSessionJournal;
 
 // Applies the edits of journal records to the list, in order, through the list's own
 // operations. A deletion is held back and all of them done in one pass at the end, and an
@@ -22,25 +25,32 @@ class TGiftListFile;
 bool ReplayListEdits(TListView& list, std::span<const std::string_view> records,
                      bool* entriesChanged = nullptr);
 
-class TListJournal : public TListChangeLog {
+class TListSession : public TListChangeLog {
 public:
-    TListJournal(TGiftListFile& file, TListView& list);
-    ~TListJournal() override;
-    TListJournal(const TListJournal&) = delete;
-    TListJournal& operator=(const TListJournal&) = delete;
+    // folder gives the folder the file lives in (ending in "/"), asked for once; tests
+    // replace it.
+    explicit TListSession(std::function<std::string()> folder = DataFolder);
+    ~TListSession() override;
+    TListSession(const TListSession&) = delete;
+    TListSession& operator=(const TListSession&) = delete;
 
     // Told the German sentence for the error box, once each: journals kept at start, a
     // journal that cannot be written.
     std::function<void(const std::string&)> OnMessage;
 
     // Loads the list from its file (LoadGiftList), brings back a journal left over the same
-    // text, keeps every other one, then records every change. Gives whether the total is
-    // due: the file was loaded, or the journal brought back gifts. A failure of the load is
-    // raised after the journals have been dealt with.
-    bool Open();
-    // Saves the list as a close does (SaveGiftList); gives the paths of the files that this
-    // save, or an earlier failed one, kept as ".bak".
+    // text, keeps every other one, then records every change of the list until Close. Gives
+    // whether the total is due: the file was loaded, or the journal brought back gifts. A
+    // failure of the load is raised after the journals have been dealt with.
+    bool Open(TListView& list);
+    // Saves the list as a close does (SaveGiftList) and removes the journal; gives the paths
+    // of the files that this save, or an earlier failed one, kept as ".bak". Only after Open.
     std::vector<std::string> Save();
+    // No longer records the list's changes (the list is going); the journal stays.
+    void Close();
+
+    // The gift list file's path.
+    std::string FilePath();
 
     // TListChangeLog
     void Changed(const TListEdit& edit) override;
@@ -48,9 +58,11 @@ public:
 
 private:
     void Tell(const std::string& message);
+    TSessionJournal& Journal();
 
-    TGiftListFile& m_file;
-    TListView& m_list;
+    std::unique_ptr<TGiftListFile> m_file;
+    std::unique_ptr<TSessionJournal> m_journal; // made once the folder is known
+    TListView* m_list = nullptr;
     std::string m_command; // the edits of the command under way
     bool m_editLost = false; // an edit of the command under way could not be recorded
     bool m_failureTold = false;
