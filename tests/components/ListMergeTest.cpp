@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace listmerge_test {
+
 namespace {
 
 // ---- sequences ----
@@ -573,3 +575,5 @@ TEST(ListUnion, EveryGiftOfBothOnceOursFirst) {
         EXPECT_EQ(WordsOf(result), c.Merged) << c.Ours << " + " << c.Theirs;
     }
 }
+
+} // namespace listmerge_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace diffmerge_test {
+
 namespace {
 
 const TGift kBook{"Buch", "Anna", "Ja", "Buchladen", "", "12,50"};
@@ -229,3 +231,5 @@ TEST(DiffMerge, TheProgramTellsConflictsInUtf8) {
     EXPECT_EQ(diff.ExitCode, 1);
     EXPECT_EQ(diff.Out, "+ 2\tSchal\tJ\xC3\xBCrgen\tNein\tMarkt\trot\t8\n");
 }
+
+} // namespace diffmerge_test

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace itemblockrescue_test {
+
 namespace {
 
 // Every part of every entry, so that two lists compare whole.
@@ -60,7 +62,7 @@ TEST(ItemBlockRescue, AnUndamagedBlockGivesWhatTheListsOwnReaderGives) {
         strict.Items().ReadItemBlock(in);
 
         TListView lenient;
-        const TItemBlockRescue result = RescueItemBlock(block, {}, false, lenient);
+        const TItemBlockRescue result = RescueItemBlock(block, {}, lenient);
         EXPECT_EQ(result.Count, 5);
         EXPECT_EQ(result.EntriesRead, 5);
         EXPECT_TRUE(result.Gaps.empty());
@@ -110,3 +112,5 @@ TEST(ItemBlockRescue, TheDecoderTellsWhetherARecordAtAnOffsetIsWholeAndWhereItEn
 }
 
 } // namespace
+
+} // namespace itemblockrescue_test
