@@ -39,9 +39,13 @@ public:
     std::function<void(const std::string&)> OnMessage;
 
     // Loads the list from its file (LoadGiftList), brings back a journal left over the same
-    // text, keeps every other one, then records every change of the list until Close. Gives
-    // whether the total is due: the file was loaded, or the journal brought back gifts. A
-    // failure of the load is raised after the journals have been dealt with.
+    // text, merges every other one into the list, oldest first, and saves the merged list;
+    // then records every change of the list until Close. A version it cannot take whole (a
+    // conflict, a damaged journal, one whose records do not fit) is kept as a list file
+    // beside the list and told; a journal whose base is gone is kept as it is. Gives whether
+    // the total is due: the file was loaded, or journals brought back gifts. A failure of the
+    // load is raised after the journals have been dealt with (journals over other texts are
+    // then kept, not merged).
     bool Open(TListView& list);
     // Saves the list as a close does (SaveGiftList) and removes the journal; gives the paths
     // of the files that this save, or an earlier failed one, kept as ".bak". Only after Open.
@@ -59,6 +63,10 @@ public:
 private:
     void Tell(const std::string& message);
     TSessionJournal& Journal();
+    // The list as its file loads it, again (a replay that did not fit leaves nothing of it).
+    void LoadAgain(TListView& list);
+    // Saves the list to its file and starts a new journal over the text saved.
+    void SaveList(TListView& list);
 
     std::unique_ptr<TGiftListFile> m_file;
     std::unique_ptr<TSessionJournal> m_journal; // made once the folder is known

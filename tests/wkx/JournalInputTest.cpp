@@ -22,7 +22,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace journal_input_test {
 
 // The records of the commands made on a list, as the window writes them.
 class TRecorder : public TListChangeLog {
@@ -206,4 +206,4 @@ TEST(JournalInput, FromStandardInputOnlyAJournalOverNoFileReads) {
                        "aufbaut, ist nicht bekannt.\n");
 }
 
-} // namespace
+} // namespace journal_input_test

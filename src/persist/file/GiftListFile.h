@@ -42,6 +42,8 @@ public:
 
     // The file as the last load found it (or, after a save, as the save wrote it).
     const TListFileState& State() const { return m_state; }
+    // The file as the last load read it or the last save wrote it (Present false: none).
+    const TFileIdentity& LastSeen() const { return m_lastSeen; }
     // The paths of the files that saves kept as ".bak" since the last call.
     std::vector<std::string> TakeKeptFiles();
 
