@@ -63,6 +63,12 @@ TJournalBase ReadJournalBase(const TJournalContent& content, const std::string& 
     return TJournalBase::Read;
 }
 
+bool ReadBaseText(const std::string& journalPath, const TListFileState& state, std::string& text) {
+    return state.Kind == TListFileState::TKind::Read &&
+           ReadWholeFile(JournalBasePath(journalPath), text) && text.size() == state.Size &&
+           Crc32c(0, text) == state.Checksum;
+}
+
 std::size_t LoadJournalVersion(TForm1Tree& form, const std::string* baseText,
                                std::span<const std::string_view> records) {
     const auto fits = [&](std::size_t count) {

@@ -26,6 +26,10 @@ enum class TJournalBase : unsigned char {
 TJournalBase ReadJournalBase(const TJournalContent& content, const std::string& journalPath,
                              std::string& text);
 
+// Reads the base beside the journal at journalPath into text, checked against state; false
+// when it is not there or not that text.
+bool ReadBaseText(const std::string& journalPath, const TListFileState& state, std::string& text);
+
 // Fills the designed list in form with the base text (none: the designed list stays empty)
 // and replays the longest run of records, from the first, that replays whole: the list holds
 // no record half. Gives how many records it replayed.

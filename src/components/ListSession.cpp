@@ -5,9 +5,13 @@
 #include "base/Win1252.h"
 #include "components/Form1Tree.h"
 #include "components/JournalVersion.h"
+#include "components/ListMerge.h"
 #include "persist/file/GiftListFile.h"
 #include "persist/file/ListEdits.h"
+#include "persist/file/RecordText.h"
 #include "persist/file/SessionJournal.h"
+#include "persist/stream/TMemoryStream.h"
+#include "persist/stream/TMemoryView.h"
 
 #include <algorithm>
 #include <bit>
@@ -375,8 +379,54 @@ void TListSession::SaveList(TListView& list) {
 }
 
 std::vector<std::string> TListSession::Save() {
+    m_mergeMessage.clear();
+    if (m_file->ChangedSinceSeen()) {
+        // Nothing changed here since the file was read or written: the newer file stays.
+        if (!Journal().HasRecords())
+            return m_file->TakeKeptFiles();
+        MergeChangedFile();
+    }
     SaveList(*m_list);
     return m_file->TakeKeptFiles();
+}
+
+bool TListSession::MergeChangedFile() {
+    TSessionJournal& journal = Journal();
+    const std::string listPath = m_file->FilePath();
+    TForm1Tree base, theirs;
+    std::string baseText;
+    if (journal.Base().Kind == TListFileState::TKind::Read) {
+        if (!ReadBaseText(journal.Path(), journal.Base(), baseText))
+            return false;
+        TMemoryView text(baseText.data(), static_cast<std::int64_t>(baseText.size()));
+        LoadRecordFromText(text, base.ListView1);
+    } else if (journal.Base().Kind != TListFileState::TKind::NoFile) {
+        return false;
+    }
+    TGiftListFile now([folder = m_file->DataDir()] { return folder; });
+    try {
+        now.LoadGiftList(theirs.ListView1);
+    } catch (const std::exception&) {
+        return false; // the save keeps the file it cannot read, as always
+    }
+    const TListMerge merge = MergeLists(base.ListView1, *m_list, theirs.ListView1);
+    std::vector<std::string> conflicts;
+    for (const TMergeConflict& conflict : merge.Conflicts)
+        conflicts.push_back(conflict.Caption);
+    if (!conflicts.empty()) {
+        TMemoryStream ours;
+        SaveRecordAsText(*m_list, ours);
+        const std::string kept = KeepText(KeptVersionName(listPath, std::time(nullptr)), ours.View());
+        m_mergeMessage = FormatMessage(Msg::FileMergedWithConflicts, Win1252Path(listPath),
+                                       NameList(conflicts), Win1252Path(kept));
+    }
+    // The merge is no command of the user's: the save right after it removes the journal.
+    m_list->SetChangeLog(nullptr);
+    ApplyMerge(merge, *m_list, theirs.ListView1, *m_list);
+    m_list->SetChangeLog(this);
+    // The file merged is replaced without being kept: its gifts are in the list now.
+    m_file->AcceptSeen(now.LastSeen());
+    return true;
 }
 
 void TListSession::Changed(const TListEdit& edit) {

@@ -49,7 +49,14 @@ public:
     bool Open(TListView& list);
     // Saves the list as a close does (SaveGiftList) and removes the journal; gives the paths
     // of the files that this save, or an earlier failed one, kept as ".bak". Only after Open.
+    // When the file changed since it was read or written: a list without changes since then
+    // leaves it as it is; one with changes is merged with it (base: the text its journal
+    // applies to, theirs: the file now, ours: the list), the merged list goes into the list
+    // and the file, and a conflict keeps the list's version as a list file and sets
+    // MergeMessage.
     std::vector<std::string> Save();
+    // The sentence for the box about the last save's merge; empty when it merged no conflict.
+    const std::string& MergeMessage() const { return m_mergeMessage; }
     // No longer records the list's changes (the list is going); the journal stays.
     void Close();
 
@@ -67,6 +74,8 @@ private:
     void LoadAgain(TListView& list);
     // Saves the list to its file and starts a new journal over the text saved.
     void SaveList(TListView& list);
+    // Merges the file as it now is into the list; false when the base cannot be had.
+    bool MergeChangedFile();
 
     std::unique_ptr<TGiftListFile> m_file;
     std::unique_ptr<TSessionJournal> m_journal; // made once the folder is known
@@ -74,6 +83,7 @@ private:
     std::string m_command; // the edits of the command under way
     bool m_editLost = false; // an edit of the command under way could not be recorded
     bool m_failureTold = false;
+    std::string m_mergeMessage;
 };
 
 // The sentences for the boxes, in Windows-1252.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -420,6 +421,68 @@ TEST(ListSessionTest, AJournalOverAFileChangedSinceIsMerged) {
         TForm1Tree ours;
         AppendGift(ours.ListView1, buch13);
         EXPECT_EQ(ReadFileBytes(keptPath), ListText(ours.ListView1));
+    }
+}
+
+// Two copies on one list, the other saving first: the close of this one merges the file as
+// it now is instead of writing over it. Without changes of its own it leaves the file alone.
+TEST(ListSessionTest, TheCloseMergesAFileChangedSince) {
+    const TGift buch{"Buch", "Anna", "Ja", "", "", "12,50"};
+    TGift buch20 = buch, buch30 = buch;
+    buch20.Price = "20";
+    buch30.Price = "30";
+    const TGift kerze{"Kerze", "Clara", "Nein", "", "", "4"};
+    const TGift uhr{"Uhr", "Dora", "Nein", "", "", "30"};
+    using TEdit = std::function<void(TListView&)>;
+    const struct {
+        const char* name;
+        TEdit mine, other;
+        std::vector<TGift> file, kept; // kept empty: no list kept
+    } cases[] = {
+        {"no change here", [](TListView&) {}, [&](TListView& l) { AppendGift(l, kerze); },
+         {buch, kerze}, {}},
+        {"both added a gift", [&](TListView& l) { AppendGift(l, uhr); },
+         [&](TListView& l) { AppendGift(l, kerze); }, {buch, uhr, kerze}, {}},
+        {"both changed one price", [&](TListView& l) { ChangeGift(l, 0, buch20); },
+         [&](TListView& l) { ChangeGift(l, 0, buch30); }, {buch30}, {buch20}},
+    };
+    const auto listOf = [](const std::vector<TGift>& gifts) {
+        TForm1Tree tree;
+        for (const TGift& gift : gifts)
+            AppendGift(tree.ListView1, gift);
+        return ListText(tree.ListView1);
+    };
+    for (const auto& c : cases) {
+        TListFolder f;
+        {
+            TForm1Tree tree;
+            AppendGift(tree.ListView1, buch);
+            TGiftListFile([&] { return f.folder; }).SaveGiftList(tree.ListView1);
+        }
+        TCopy mine(f.folder), other(f.folder);
+        mine.Open();
+        other.Open();
+        c.mine(mine.List);
+        c.other(other.List);
+        EXPECT_TRUE(other.Session.Save().empty()) << c.name;
+        EXPECT_TRUE(mine.Session.Save().empty()) << c.name;
+        EXPECT_EQ(ReadFileBytes(f.path), listOf(c.file)) << c.name;
+        EXPECT_TRUE(FileNamesContaining(f.dir.Path(), ".bak").empty() || !c.kept.empty())
+            << c.name;
+        const std::vector<std::string> kept = FileNamesContaining(f.dir.Path(), ".sitzung-");
+        if (c.kept.empty()) {
+            EXPECT_TRUE(kept.empty()) << c.name;
+            EXPECT_EQ(mine.Session.MergeMessage(), "") << c.name;
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1u) << c.name;
+        EXPECT_EQ(ReadFileBytes(f.dir / kept[0]), listOf(c.kept)) << c.name;
+        EXPECT_EQ(mine.Session.MergeMessage(),
+                  "Die Datei " + Utf8ToWin1252(f.path.string()) +
+                      " wurde inzwischen ge\xE4ndert; beide Fassungen sind zusammengef\xFChrt. "
+                      "Bei Buch gilt die Fassung der Datei; die Liste dieses Fensters ist als " +
+                      Utf8ToWin1252((f.dir / kept[0]).string()) + " aufbewahrt")
+            << c.name;
     }
 }
 

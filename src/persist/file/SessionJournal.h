@@ -147,6 +147,10 @@ public:
     // there is none. A record that cannot be written stays, with any before it, and goes
     // first the next time; false while that is so.
     bool AppendEdits(std::string_view edits);
+    // Whether a change was recorded since the start or the last save.
+    bool HasRecords() const { return m_file || !m_unwritten.empty(); }
+    // The state of the text the records apply to.
+    const TListFileState& Base() const { return m_base; }
     // The journal's path, or the path one would have when none is made yet.
     std::string Path() const;
 
