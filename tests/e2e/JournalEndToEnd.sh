@@ -228,7 +228,7 @@ part_crashes() {
     recorded add_gift Tasse Dora '' '' 5
     recorded add_gift Teller Emil '' '' 6
     killed
-    journal=$(compgen -G "$work/Geschenke.wkx.journal-*")
+    journal=$(compgen -G "$work/Geschenke.wkx.journal-??????")
     printf '\x40\x00\x00\x00\x12\x34\x56\x78\x01\x01\x00' >>"$journal"
     restart_and_close
     expect_gifts "Kerze:2,Tasse:5,Teller:6" "a torn journal"
