@@ -6,6 +6,8 @@
 //   one of 10,000 records (a mix of new, changed, renamed and removed gifts and column widths)
 //   that a killed copy left and the start replays, in the same folder;
 // - the replay alone, in memory;
+// - a start that merges a journal of 1,000 records over a file of 1,000,000 gifts changed by
+//   1,000 commands since, and saves the merged list;
 // - the first change after a load or a save, which makes the journal: with its base (a hard
 //   link to the file as read) and without, at 100 and at 1,000,000 gifts; median_ms as above.
 #include "GiftListFixture.h"
@@ -23,9 +25,9 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <sys/stat.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -160,6 +162,53 @@ void BM_Start(benchmark::State& state) {
     }
 }
 
+// A start over a file of 1,000,000 gifts that another copy changed (1,000 commands) after a
+// killed copy's journal of 1,000 records was made over it: the journal is merged into the
+// file's list and the merged list saved. To compare with BM_Start/journal:0.
+void BM_StartMerging(benchmark::State& state) {
+    constexpr int kRecords = 1000;
+    const std::string original = FolderWithGifts(1000000).Folder() + kGiftListFileName;
+    TFolder folder;
+    const std::string list = folder.Folder() + kGiftListFileName;
+    const std::string changed = folder.Folder() + "changed.wkx";
+    std::string journalBytes;
+    {
+        TGiftListFile file([&] { return FolderWithGifts(1000000).Folder(); });
+        TForm1Tree ours;
+        file.LoadGiftList(ours.ListView1);
+        TRecorder recorder;
+        ours.ListView1.SetChangeLog(&recorder);
+        RunCommands(ours.ListView1, kRecords, 2);
+        ours.ListView1.SetChangeLog(nullptr);
+        journalBytes = EncodeJournalHeader(file.State(), kGiftListFileName);
+        for (const std::string& record : recorder.Records)
+            journalBytes += EncodeEditsRecord(record);
+        TForm1Tree theirs;
+        file.LoadGiftList(theirs.ListView1);
+        RunCommands(theirs.ListView1, kRecords, 3);
+        TFolder other;
+        TGiftListFile([&] { return other.Folder(); }).SaveGiftList(theirs.ListView1);
+        fs::copy_file(other.Folder() + kGiftListFileName, changed);
+    }
+    const std::string journal = list + ".journal-Bench2";
+    for (auto _ : state) {
+        fs::copy_file(changed, list, fs::copy_options::overwrite_existing);
+        std::ofstream(journal, std::ios::binary) << journalBytes;
+        fs::create_hard_link(original, JournalBasePath(journal));
+        TForm1Tree tree;
+        TListSession session([&] { return folder.Folder(); });
+        const auto start = std::chrono::steady_clock::now();
+        session.Open(tree.ListView1);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        if (fs::exists(journal) || tree.ListView1.ItemCount() < 900000)
+            state.SkipWithError("the journal was not merged");
+        for (const auto& entry : fs::directory_iterator(folder.Folder()))
+            if (entry.path().filename().string().find(".sitzung-") != std::string::npos)
+                fs::remove(entry.path());
+    }
+}
+
 void BM_ReplayInMemory(benchmark::State& state) {
     TForm1Tree recorded;
     FillGifts(recorded.ListView1, 1000000);
@@ -237,6 +286,7 @@ BENCHMARK(BM_Start)
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartMerging)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayInMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,14 +3,14 @@
 #include "base/Crc32c.h"
 #include "base/SystemCalls.h"
 #include "components/Form1Tree.h"
-#include "components/ListSession.h"
 #include "components/ListMerge.h"
+#include "components/ListSession.h"
 #include "persist/file/RecordText.h"
 #include "persist/stream/TMemoryStream.h"
 #include "persist/stream/TMemoryView.h"
 
-#include <fcntl.h>
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

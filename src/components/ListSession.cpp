@@ -278,9 +278,8 @@ bool TListSession::Open(TListView& list) {
     const std::string shownPath = Win1252Path(listPath);
     const std::time_t now = std::time(nullptr);
     // A load that failed leaves the journals over other texts for a start that loads.
-    TJournalRecovery recovery =
-        journal.Recover(m_file->State(), m_file->LastSeen(),
-                        failure ? TOtherJournals::Keep : TOtherJournals::Hand);
+    TJournalRecovery recovery = journal.Recover(
+        m_file->State(), m_file->LastSeen(), failure ? TOtherJournals::Keep : TOtherJournals::Hand);
     bool entriesChanged = false;
     if (!recovery.Edits.empty()) {
         bool fits = false;
@@ -372,9 +371,8 @@ void TListSession::SaveList(TListView& list) {
     TSessionJournal& journal = Journal();
     // Should this copy be killed before its journal is gone, the next start finds the
     // journal's changes in the file and need not keep the journal.
-    m_file->SaveGiftList(list, [&](const TListFileState& written) {
-        journal.SaveStarting(written);
-    });
+    m_file->SaveGiftList(list,
+                         [&](const TListFileState& written) { journal.SaveStarting(written); });
     journal.Saved(m_file->State(), m_file->LastSeen());
 }
 
@@ -416,7 +414,8 @@ bool TListSession::MergeChangedFile() {
     if (!conflicts.empty()) {
         TMemoryStream ours;
         SaveRecordAsText(*m_list, ours);
-        const std::string kept = KeepText(KeptVersionName(listPath, std::time(nullptr)), ours.View());
+        const std::string kept =
+            KeepText(KeptVersionName(listPath, std::time(nullptr)), ours.View());
         m_mergeMessage = FormatMessage(Msg::FileMergedWithConflicts, Win1252Path(listPath),
                                        NameList(conflicts), Win1252Path(kept));
     }

@@ -248,7 +248,8 @@ private slots:
                  QString::fromUtf8("Nicht gespeicherte \xC3\x84nderungen einer fr\xC3\xBCheren "
                                    "Sitzung sind in die Liste aus ") +
                      QString::fromStdString(f.path.string()) +
-                     QString::fromUtf8(" \xC3\xBC" "bernommen. Bei Buch zeigt sie die abweichende "
+                     QString::fromUtf8(" \xC3\xBC"
+                                       "bernommen. Bei Buch zeigt sie die abweichende "
                                        "Fassung der Datei; die ganze Liste der fr\xC3\xBCheren "
                                        "Sitzung ist als ") +
                      QString::fromStdString(kept + " aufbewahrt."));

@@ -370,7 +370,13 @@ TEST(ListSessionTest, AJournalOverAFileChangedSinceIsMerged) {
         std::vector<std::string> merged; // captions and prices
         bool conflict;
     } cases[] = {
-        {"both added a gift", schal, heft, false, false, {"Buch:12,50", "Schal:8", "Heft:1"}, false},
+        {"both added a gift",
+         schal,
+         heft,
+         false,
+         false,
+         {"Buch:12,50", "Schal:8", "Heft:1"},
+         false},
         {"both changed one price", buch13, buch14, true, true, {"Buch:14"}, true},
     };
     for (const auto& c : cases) {
@@ -415,8 +421,11 @@ TEST(ListSessionTest, AJournalOverAFileChangedSinceIsMerged) {
         ASSERT_EQ(copy.Messages.size(), 1u) << c.name;
         EXPECT_EQ(copy.Messages[0],
                   "Nicht gespeicherte \xC4nderungen einer fr\xFCheren Sitzung sind in die Liste "
-                  "aus " + listPath + " \xFC" "bernommen. Bei Buch zeigt sie die abweichende "
-                  "Fassung der Datei; die ganze Liste der fr\xFCheren Sitzung ist als " +
+                  "aus " +
+                      listPath +
+                      " \xFC"
+                      "bernommen. Bei Buch zeigt sie die abweichende "
+                      "Fassung der Datei; die ganze Liste der fr\xFCheren Sitzung ist als " +
                       Utf8ToWin1252(keptPath) + " aufbewahrt");
         TForm1Tree ours;
         AppendGift(ours.ListView1, buch13);
@@ -439,12 +448,21 @@ TEST(ListSessionTest, TheCloseMergesAFileChangedSince) {
         TEdit mine, other;
         std::vector<TGift> file, kept; // kept empty: no list kept
     } cases[] = {
-        {"no change here", [](TListView&) {}, [&](TListView& l) { AppendGift(l, kerze); },
-         {buch, kerze}, {}},
-        {"both added a gift", [&](TListView& l) { AppendGift(l, uhr); },
-         [&](TListView& l) { AppendGift(l, kerze); }, {buch, uhr, kerze}, {}},
-        {"both changed one price", [&](TListView& l) { ChangeGift(l, 0, buch20); },
-         [&](TListView& l) { ChangeGift(l, 0, buch30); }, {buch30}, {buch20}},
+        {"no change here",
+         [](TListView&) {},
+         [&](TListView& l) { AppendGift(l, kerze); },
+         {buch, kerze},
+         {}},
+        {"both added a gift",
+         [&](TListView& l) { AppendGift(l, uhr); },
+         [&](TListView& l) { AppendGift(l, kerze); },
+         {buch, uhr, kerze},
+         {}},
+        {"both changed one price",
+         [&](TListView& l) { ChangeGift(l, 0, buch20); },
+         [&](TListView& l) { ChangeGift(l, 0, buch30); },
+         {buch30},
+         {buch20}},
     };
     const auto listOf = [](const std::vector<TGift>& gifts) {
         TForm1Tree tree;
@@ -467,8 +485,7 @@ TEST(ListSessionTest, TheCloseMergesAFileChangedSince) {
         EXPECT_TRUE(other.Session.Save().empty()) << c.name;
         EXPECT_TRUE(mine.Session.Save().empty()) << c.name;
         EXPECT_EQ(ReadFileBytes(f.path), listOf(c.file)) << c.name;
-        EXPECT_TRUE(FileNamesContaining(f.dir.Path(), ".bak").empty() || !c.kept.empty())
-            << c.name;
+        EXPECT_TRUE(FileNamesContaining(f.dir.Path(), ".bak").empty() || !c.kept.empty()) << c.name;
         const std::vector<std::string> kept = FileNamesContaining(f.dir.Path(), ".sitzung-");
         if (c.kept.empty()) {
             EXPECT_TRUE(kept.empty()) << c.name;
@@ -547,8 +564,11 @@ TEST(ListSessionTest, AReplayThatDoesNotFitLeavesTheListAsLoaded) {
         ASSERT_EQ(copy.Messages.size(), 1u);
         EXPECT_EQ(copy.Messages[0],
                   "Nicht gespeicherte \xC4nderungen einer fr\xFCheren Sitzung passen nicht zur "
-                  "Datei " + Utf8ToWin1252(f.path.string()) + " und sind nicht \xFC" "bernommen; "
-                  "die Liste, die sie ergeben, ist als " +
+                  "Datei " +
+                      Utf8ToWin1252(f.path.string()) +
+                      " und sind nicht \xFC"
+                      "bernommen; "
+                      "die Liste, die sie ergeben, ist als " +
                       Utf8ToWin1252((f.dir / kept[0]).string()) + " aufbewahrt");
         // This copy's changes go into a journal that no start applies.
         AppendGift(copy.List, {"Buch", "Anna", "Ja", "", "", "12,50"});

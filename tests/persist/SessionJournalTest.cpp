@@ -499,8 +499,8 @@ TEST(SessionJournalTest, ADamagedJournalIsBroughtBackUpToTheDamageAndKeptWhole) 
     }
     const fs::path path = f.Journal();
     std::string damaged = ReadFileBytes(path);
-    const std::size_t second = EncodeJournalHeader(kBase, "Geschenke.wkx").size() +
-                               EncodeEditsRecord("eins").size();
+    const std::size_t second =
+        EncodeJournalHeader(kBase, "Geschenke.wkx").size() + EncodeEditsRecord("eins").size();
     damaged[second + 9] = 'Z';
     WriteFileBytes(path, damaged);
     {

@@ -140,9 +140,11 @@ TEST(JournalInput, DamageMissingBasesAndRecordsThatDoNotFit) {
     const TSession fromNothing = RunSession(nullptr, {kCommands[0]});
     const TSession firstTwo = RunSession(&text, {kCommands[0], kCommands[1]});
     // After all gifts are gone, a gift deleted that the list no longer has.
-    TSession unfitting = RunSession(&text, {kCommands[0], [](TListView& list) { list.ClearItems(); }});
+    TSession unfitting =
+        RunSession(&text, {kCommands[0], [](TListView& list) { list.ClearItems(); }});
     unfitting.Records.push_back(RunSession(&text, {kCommands[2]}).Records[0]);
-    const TSession fitting = RunSession(&text, {kCommands[0], [](TListView& list) { list.ClearItems(); }});
+    const TSession fitting =
+        RunSession(&text, {kCommands[0], [](TListView& list) { list.ClearItems(); }});
 
     std::string damaged = JournalBytes(StateOf(text), session.Records);
     const std::size_t third = EncodeJournalHeader(StateOf(text), "Geschenke.wkx").size() +
@@ -160,12 +162,13 @@ TEST(JournalInput, DamageMissingBasesAndRecordsThatDoNotFit) {
         std::string list; // the list file resave writes
         std::string err;
     } cases[] = {
-        {"whole", JournalBytes(StateOf(text), session.Records), text.c_str(), 0, session.Result, ""},
+        {"whole", JournalBytes(StateOf(text), session.Records), text.c_str(), 0, session.Result,
+         ""},
         {"over no file", JournalBytes(TListFileState{}, fromNothing.Records), nullptr, 0,
          fromNothing.Result, ""},
         {"a record damaged", damaged, text.c_str(), 0, firstTwo.Result, noteDamage},
-        {"records that do not fit", JournalBytes(StateOf(text), unfitting.Records), text.c_str(),
-         0, fitting.Result,
+        {"records that do not fit", JournalBytes(StateOf(text), unfitting.Records), text.c_str(), 0,
+         fitting.Result,
          "wkx: Journal J: 1 von 3 Eintr\xC3\xA4gen passen nicht zur Liste und sind ausgelassen\n"},
         {"its base missing", JournalBytes(StateOf(text), session.Records), nullptr, 1, "",
          "wkx: Die Grundlage J.base des Journals fehlt.\n"},
@@ -173,7 +176,9 @@ TEST(JournalInput, DamageMissingBasesAndRecordsThatDoNotFit) {
          "object ListView1: TListView\r\nend\r\n", 1, "",
          "wkx: Die Grundlage J.base passt nicht zum Journal.\n"},
         {"no journal", JournalBytes(StateOf(text), session.Records).substr(0, 30), text.c_str(), 1,
-         "", "wkx: Das Journal J ist unvollst\xC3\xA4ndig oder besch\xC3\xA4" "digt.\n"},
+         "",
+         "wkx: Das Journal J ist unvollst\xC3\xA4ndig oder besch\xC3\xA4"
+         "digt.\n"},
     };
     for (const auto& c : cases) {
         TTempDir dir;

@@ -159,8 +159,8 @@ void RemoveLostBases(const std::string& prefix) {
             continue;
         const std::string journal = name.substr(0, name.size() - kBaseEnd.size());
         struct stat info;
-        if (IsMadeName(journal, namePrefix) &&
-            Sys::Lstat((folder + journal).c_str(), &info) != 0 && errno == ENOENT)
+        if (IsMadeName(journal, namePrefix) && Sys::Lstat((folder + journal).c_str(), &info) != 0 &&
+            errno == ENOENT)
             lost.push_back(folder + name);
     }
     ::closedir(dir);
@@ -202,9 +202,10 @@ std::string KeepJournal(const std::string& path, const std::string& listPath) {
 
 // Keeps a copy of a journal that stays where it is, with its base, by the .bak rule.
 std::string KeepJournalCopy(int fd, const std::string& path, const std::string& listPath) {
-    const std::string kept = KeepUnderFreeName(
-        listPath + ".journal.bak",
-        [&](const std::string& name) { return CopyFileTo(fd, name, S_IRUSR | S_IWUSR); });
+    const std::string kept =
+        KeepUnderFreeName(listPath + ".journal.bak", [&](const std::string& name) {
+            return CopyFileTo(fd, name, S_IRUSR | S_IWUSR);
+        });
     if (!kept.empty())
         KeepBase(path, kept, false);
     return kept;
@@ -454,8 +455,7 @@ void TSessionJournal::MakeBase() {
     if (fd < 0)
         return;
     if (Sys::Fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && stillRead(info) &&
-        CopyFileTo(fd, base, S_IRUSR | S_IWUSR) &&
-        (Sys::Fstat(fd, &info) != 0 || !stillRead(info)))
+        CopyFileTo(fd, base, S_IRUSR | S_IWUSR) && (Sys::Fstat(fd, &info) != 0 || !stillRead(info)))
         Sys::Unlink(base.c_str()); // changed while it was copied
     ::close(fd);
 }

@@ -13,14 +13,14 @@
 #include <vector>
 
 namespace {
-constexpr std::string_view kJournalUnreadable =
-    "Das Journal %s ist unvollst\xE4ndig oder besch\xE4" "digt";
+constexpr std::string_view kJournalUnreadable = "Das Journal %s ist unvollst\xE4ndig oder besch\xE4"
+                                                "digt";
 constexpr std::string_view kBaseUnknown =
     "Die Fassung der Liste, auf die das Journal %s aufbaut, ist nicht bekannt";
 constexpr std::string_view kBaseMissing = "Die Grundlage %s des Journals fehlt";
 constexpr std::string_view kBaseChanged = "Die Grundlage %s passt nicht zum Journal";
-constexpr std::string_view kDamageLeftOut =
-    "Journal %s: Eintr\xE4ge nach einer besch\xE4" "digten Stelle sind ausgelassen";
+constexpr std::string_view kDamageLeftOut = "Journal %s: Eintr\xE4ge nach einer besch\xE4"
+                                            "digten Stelle sind ausgelassen";
 constexpr std::string_view kNotFittingLeftOut =
     "Journal %s: %d von %d Eintr\xE4gen passen nicht zur Liste und sind ausgelassen";
 
@@ -50,8 +50,7 @@ bool IsJournalInput(TStream& stream) {
                TJournalContent::THeader::Foreign;
 }
 
-void LoadJournalInput(TStream& stream, std::string_view path, TForm1Tree& form,
-                      TConsole& console) {
+void LoadJournalInput(TStream& stream, std::string_view path, TForm1Tree& form, TConsole& console) {
     const std::string bytes = ReadAll(stream);
     const TJournalContent content = ParseJournal(bytes);
     if (content.Header != TJournalContent::THeader::Whole)

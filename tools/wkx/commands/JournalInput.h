@@ -17,5 +17,4 @@ bool IsJournalInput(TStream& stream);
 // the console's error stream when records after damage, or records that do not fit the list,
 // were left out. Exception when the journal's header cannot be read or its base is missing,
 // changed or not known; the base's load failures as a load raises them.
-void LoadJournalInput(TStream& stream, std::string_view path, TForm1Tree& form,
-                      TConsole& console);
+void LoadJournalInput(TStream& stream, std::string_view path, TForm1Tree& form, TConsole& console);
