@@ -69,23 +69,32 @@ bool ReadBaseText(const std::string& journalPath, const TListFileState& state, s
            Crc32c(0, text) == state.Checksum;
 }
 
+void ClearToDesigned(TListView& list) {
+    list.ClearItems();
+    TForm1Tree designed;
+    list.Columns().Assign(designed.ListView1.Columns());
+}
+
 std::size_t LoadJournalVersion(TForm1Tree& form, const std::string* baseText,
                                std::span<const std::string_view> records) {
+    LoadBase(form, baseText);
+    if (ReplayListEdits(form.ListView1, records))
+        return records.size();
+    // A record does not fit: the longest run that does is found on lists of their own (a run
+    // that fits is followed only by shorter runs that fit, down to none), and the list is
+    // loaded again with it, so that it holds no record half.
     const auto fits = [&](std::size_t count) {
         TForm1Tree scratch;
         LoadBase(scratch, baseText);
         return ReplayListEdits(scratch.ListView1, records.first(count));
     };
-    std::size_t fitting = records.size();
-    if (!fits(fitting)) {
-        // A run that fits is followed only by shorter runs that fit, down to none.
-        std::size_t failing = fitting;
-        fitting = 0;
-        while (failing - fitting > 1) {
-            const std::size_t middle = fitting + (failing - fitting) / 2;
-            (fits(middle) ? fitting : failing) = middle;
-        }
+    std::size_t fitting = 0;
+    std::size_t failing = records.size();
+    while (failing - fitting > 1) {
+        const std::size_t middle = fitting + (failing - fitting) / 2;
+        (fits(middle) ? fitting : failing) = middle;
     }
+    ClearToDesigned(form.ListView1);
     LoadBase(form, baseText);
     ReplayListEdits(form.ListView1, records.first(fitting));
     return fitting;

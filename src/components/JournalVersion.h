@@ -12,6 +12,7 @@
 #include <vector>
 
 class TForm1Tree;
+class TListView;
 
 enum class TJournalBase : unsigned char {
     Empty,   // the list started empty (no file, or one that could not be opened)
@@ -30,6 +31,10 @@ TJournalBase ReadJournalBase(const TJournalContent& content, const std::string& 
 // when it is not there or not that text.
 bool ReadBaseText(const std::string& journalPath, const TListFileState& state, std::string& text);
 
+// Takes every gift away and gives the columns their designed settings: a list as designed,
+// for a load that makes it the list a file holds.
+void ClearToDesigned(TListView& list);
+
 // Fills the designed list in form with the base text (none: the designed list stays empty)
 // and replays the longest run of records, from the first, that replays whole: the list holds
 // no record half. Gives how many records it replayed.
@@ -42,8 +47,6 @@ std::size_t LoadJournalVersion(TForm1Tree& form, const std::string* baseText,
 // cannot be written. replayedAll: set to whether every record went into the list.
 std::string KeepJournalAsList(const std::string& listPath, const std::string& journalPath,
                               std::time_t now, bool* replayedAll = nullptr);
-
-class TListView;
 
 struct TJournalMerge {
     // The journal's version has gone into the list (false: its base cannot be had).

@@ -357,9 +357,7 @@ bool TListSession::Open(TListView& list) {
 }
 
 void TListSession::LoadAgain(TListView& list) {
-    list.ClearItems();
-    TForm1Tree designed;
-    list.Columns().Assign(designed.ListView1.Columns());
+    ClearToDesigned(list);
     try {
         m_file->LoadGiftList(list);
     } catch (const std::exception&) {
