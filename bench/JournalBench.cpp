@@ -95,22 +95,26 @@ void RunCommands(TListView& list, int count, unsigned seed) {
     }
 }
 
-// The journal of 10,000 records that a killed copy left over the file of 1,000,000 gifts.
-const std::string& JournalOverAMillion() {
-    static std::string bytes;
-    if (!bytes.empty())
-        return bytes;
+// The journal that a copy killed after `count` commands leaves over the file of 1,000,000
+// gifts.
+std::string JournalOverAMillion(int count, unsigned seed) {
     const TFolder& folder = FolderWithGifts(1000000);
     TGiftListFile file([&] { return folder.Folder(); });
     TForm1Tree tree;
     file.LoadGiftList(tree.ListView1);
     TRecorder recorder;
     tree.ListView1.SetChangeLog(&recorder);
-    RunCommands(tree.ListView1, kReplayRecords, 1);
+    RunCommands(tree.ListView1, count, seed);
     tree.ListView1.SetChangeLog(nullptr);
-    bytes = EncodeJournalHeader(file.State(), kGiftListFileName);
+    std::string bytes = EncodeJournalHeader(file.State(), kGiftListFileName);
     for (const std::string& record : recorder.Records)
         bytes += EncodeEditsRecord(record);
+    return bytes;
+}
+
+// The journal of 10,000 records of the replay benchmarks.
+const std::string& JournalOverAMillion() {
+    static const std::string bytes = JournalOverAMillion(kReplayRecords, 1);
     return bytes;
 }
 
@@ -171,18 +175,9 @@ void BM_StartMerging(benchmark::State& state) {
     TFolder folder;
     const std::string list = folder.Folder() + kGiftListFileName;
     const std::string changed = folder.Folder() + "changed.wkx";
-    std::string journalBytes;
+    const std::string journalBytes = JournalOverAMillion(kRecords, 2);
     {
         TGiftListFile file([&] { return FolderWithGifts(1000000).Folder(); });
-        TForm1Tree ours;
-        file.LoadGiftList(ours.ListView1);
-        TRecorder recorder;
-        ours.ListView1.SetChangeLog(&recorder);
-        RunCommands(ours.ListView1, kRecords, 2);
-        ours.ListView1.SetChangeLog(nullptr);
-        journalBytes = EncodeJournalHeader(file.State(), kGiftListFileName);
-        for (const std::string& record : recorder.Records)
-            journalBytes += EncodeEditsRecord(record);
         TForm1Tree theirs;
         file.LoadGiftList(theirs.ListView1);
         RunCommands(theirs.ListView1, kRecords, 3);

@@ -2,6 +2,7 @@
 #include "components/JournalVersion.h"
 
 #include "ListFixtures.h"
+#include "support/JournalFixtures.h"
 #include "support/TempDir.h"
 
 #include "base/Crc32c.h"
@@ -23,19 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace journal_version_test {
-
-class TRecorder : public TListChangeLog {
-public:
-    std::vector<std::string> Records;
-    void Changed(const TListEdit& edit) override { AppendListEdit(m_command, edit); }
-    void CommandEnded() override {
-        if (!m_command.empty())
-            Records.push_back(std::exchange(m_command, {}));
-    }
-
-private:
-    std::string m_command;
-};
 
 std::string ListText(TListView& list) {
     TMemoryStream out;
@@ -71,11 +59,7 @@ TEST(JournalVersion, AKilledCopysJournalIsKeptAsTheListItsWindowShowed) {
     }
     shown.ListView1.SetChangeLog(nullptr);
 
-    TListFileState state;
-    state.Kind = TListFileState::TKind::Read;
-    state.Loaded = true;
-    state.Size = text.size();
-    state.Checksum = Crc32c(0, text);
+    const TListFileState state = ReadStateOf(text);
     std::string journalPath;
     {
         TSessionJournal journal(list);
@@ -126,11 +110,7 @@ std::string KilledCopysJournal(const std::string& list, const std::string& text,
     commands(form.ListView1);
     recorder.CommandEnded();
     form.ListView1.SetChangeLog(nullptr);
-    TListFileState state;
-    state.Kind = TListFileState::TKind::Read;
-    state.Loaded = true;
-    state.Size = text.size();
-    state.Checksum = Crc32c(0, text);
+    const TListFileState state = ReadStateOf(text);
     TSessionJournal journal(list);
     struct stat info {};
     EXPECT_EQ(::stat(list.c_str(), &info), 0);

@@ -2,6 +2,7 @@
 // for, its base with its records replayed.
 #include "GiftListFiles.h"
 #include "RunWkx.h"
+#include "support/JournalFixtures.h"
 #include "support/TempDir.h"
 
 #include "base/Crc32c.h"
@@ -23,20 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace journal_input_test {
-
-// The records of the commands made on a list, as the window writes them.
-class TRecorder : public TListChangeLog {
-public:
-    std::vector<std::string> Records;
-    void Changed(const TListEdit& edit) override { AppendListEdit(m_command, edit); }
-    void CommandEnded() override {
-        if (!m_command.empty())
-            Records.push_back(std::exchange(m_command, {}));
-    }
-
-private:
-    std::string m_command;
-};
 
 using TCommands = std::function<void(TListView&)>;
 
@@ -61,15 +48,6 @@ TSession RunSession(const std::string* text, const std::vector<TCommands>& comma
     TMemoryStream out;
     SaveRecordAsText(form.ListView1, out);
     return {recorder.Records, std::string(out.View())};
-}
-
-TListFileState StateOf(const std::string& text) {
-    TListFileState state;
-    state.Kind = TListFileState::TKind::Read;
-    state.Loaded = true;
-    state.Size = text.size();
-    state.Checksum = Crc32c(0, text);
-    return state;
 }
 
 std::string JournalBytes(const TListFileState& base, const std::vector<std::string>& records) {
@@ -102,7 +80,7 @@ TEST(JournalInput, AKilledCopysJournalReadsAsItsList) {
         TSessionJournal journal(list);
         struct stat info {};
         ASSERT_EQ(::stat(list.c_str(), &info), 0);
-        journal.Recover(StateOf(text), TFileIdentity::Of(info));
+        journal.Recover(ReadStateOf(text), TFileIdentity::Of(info));
         for (const std::string& record : session.Records)
             ASSERT_TRUE(journal.AppendEdits(record));
         journalPath = journal.Path();
@@ -146,8 +124,8 @@ TEST(JournalInput, DamageMissingBasesAndRecordsThatDoNotFit) {
     const TSession fitting =
         RunSession(&text, {kCommands[0], [](TListView& list) { list.ClearItems(); }});
 
-    std::string damaged = JournalBytes(StateOf(text), session.Records);
-    const std::size_t third = EncodeJournalHeader(StateOf(text), "Geschenke.wkx").size() +
+    std::string damaged = JournalBytes(ReadStateOf(text), session.Records);
+    const std::size_t third = EncodeJournalHeader(ReadStateOf(text), "Geschenke.wkx").size() +
                               EncodeEditsRecord(session.Records[0]).size() +
                               EncodeEditsRecord(session.Records[1]).size();
     damaged[third + 9] = static_cast<char>(damaged[third + 9] ^ 0x40);
@@ -162,20 +140,20 @@ TEST(JournalInput, DamageMissingBasesAndRecordsThatDoNotFit) {
         std::string list; // the list file resave writes
         std::string err;
     } cases[] = {
-        {"whole", JournalBytes(StateOf(text), session.Records), text.c_str(), 0, session.Result,
+        {"whole", JournalBytes(ReadStateOf(text), session.Records), text.c_str(), 0, session.Result,
          ""},
         {"over no file", JournalBytes(TListFileState{}, fromNothing.Records), nullptr, 0,
          fromNothing.Result, ""},
         {"a record damaged", damaged, text.c_str(), 0, firstTwo.Result, noteDamage},
-        {"records that do not fit", JournalBytes(StateOf(text), unfitting.Records), text.c_str(), 0,
+        {"records that do not fit", JournalBytes(ReadStateOf(text), unfitting.Records), text.c_str(), 0,
          fitting.Result,
          "wkx: Journal J: 1 von 3 Eintr\xC3\xA4gen passen nicht zur Liste und sind ausgelassen\n"},
-        {"its base missing", JournalBytes(StateOf(text), session.Records), nullptr, 1, "",
+        {"its base missing", JournalBytes(ReadStateOf(text), session.Records), nullptr, 1, "",
          "wkx: Die Grundlage J.base des Journals fehlt.\n"},
-        {"its base changed", JournalBytes(StateOf(text), session.Records),
+        {"its base changed", JournalBytes(ReadStateOf(text), session.Records),
          "object ListView1: TListView\r\nend\r\n", 1, "",
          "wkx: Die Grundlage J.base passt nicht zum Journal.\n"},
-        {"no journal", JournalBytes(StateOf(text), session.Records).substr(0, 30), text.c_str(), 1,
+        {"no journal", JournalBytes(ReadStateOf(text), session.Records).substr(0, 30), text.c_str(), 1,
          "",
          "wkx: Das Journal J ist unvollst\xC3\xA4ndig oder besch\xC3\xA4"
          "digt.\n"},
@@ -205,7 +183,7 @@ TEST(JournalInput, FromStandardInputOnlyAJournalOverNoFileReads) {
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out, fromNothing.Result);
     const std::string text = GiftListFile(kWorkedExample);
-    run = RunWkx({"show", "-"}, JournalBytes(StateOf(text), fromNothing.Records));
+    run = RunWkx({"show", "-"}, JournalBytes(ReadStateOf(text), fromNothing.Records));
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, "wkx: Die Fassung der Liste, auf die das Journal Standardeingabe "
                        "aufbaut, ist nicht bekannt.\n");
