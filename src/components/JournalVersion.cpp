@@ -16,20 +16,23 @@
 
 namespace {
 
-// The whole file; false when it cannot be opened as a regular file or read.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+// The whole file; false when it cannot be opened as a regular file or read. Read into a
+// memory stream, which does not clear the memory first.
+bool ReadWholeFile(const std::string& path, TMemoryStream& bytes) {
     const int fd = Sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0)
         return false;
     struct stat info;
     bool read = Sys::Fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    bytes.clear();
+    constexpr std::int64_t kPiece = std::int64_t{1} << 20;
+    bytes.Clear();
+    if (read)
+        bytes.Reserve(info.st_size + kPiece);
     while (read) {
-        constexpr std::size_t kPiece = std::size_t{1} << 20;
-        const std::size_t at = bytes.size();
-        bytes.resize(at + kPiece);
-        const ssize_t got = Sys::ReadAt(fd, bytes.data() + at, kPiece, static_cast<off_t>(at));
-        bytes.resize(at + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        const std::int64_t at = bytes.Size();
+        const ssize_t got =
+            Sys::ReadAt(fd, bytes.Extend(kPiece), static_cast<std::size_t>(kPiece), at);
+        bytes.SetSize(at + std::max<ssize_t>(got, 0));
         if (got <= 0) {
             read = got == 0;
             break;
@@ -39,17 +42,18 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     return read;
 }
 
-void LoadBase(TForm1Tree& form, const std::string* text) {
+void LoadBase(TForm1Tree& form, const TMemoryStream* text) {
     if (!text)
         return;
-    TMemoryView stream(text->data(), static_cast<std::int64_t>(text->size()));
+    const std::string_view bytes = text->View();
+    TMemoryView stream(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     LoadRecordFromText(stream, form.ListView1);
 }
 
 } // namespace
 
 TJournalBase ReadJournalBase(const TJournalContent& content, const std::string& journalPath,
-                             std::string& text) {
+                             TMemoryStream& text) {
     using TKind = TListFileState::TKind;
     const TListFileState& base = content.Base;
     if (base.Kind == TKind::NoFile || (base.Kind == TKind::Unopened && !base.Loaded))
@@ -58,15 +62,16 @@ TJournalBase ReadJournalBase(const TJournalContent& content, const std::string& 
         return TJournalBase::Unknown;
     if (!ReadWholeFile(JournalBasePath(journalPath), text))
         return TJournalBase::Missing;
-    if (text.size() != base.Size || Crc32c(0, text) != base.Checksum)
+    if (text.View().size() != base.Size || Crc32c(0, text.View()) != base.Checksum)
         return TJournalBase::Changed;
     return TJournalBase::Read;
 }
 
-bool ReadBaseText(const std::string& journalPath, const TListFileState& state, std::string& text) {
+bool ReadBaseText(const std::string& journalPath, const TListFileState& state,
+                  TMemoryStream& text) {
     return state.Kind == TListFileState::TKind::Read &&
-           ReadWholeFile(JournalBasePath(journalPath), text) && text.size() == state.Size &&
-           Crc32c(0, text) == state.Checksum;
+           ReadWholeFile(JournalBasePath(journalPath), text) && text.View().size() == state.Size &&
+           Crc32c(0, text.View()) == state.Checksum;
 }
 
 void ClearToDesigned(TListView& list) {
@@ -75,7 +80,7 @@ void ClearToDesigned(TListView& list) {
     list.Columns().Assign(designed.ListView1.Columns());
 }
 
-std::size_t LoadJournalVersion(TForm1Tree& form, const std::string* baseText,
+std::size_t LoadJournalVersion(TForm1Tree& form, const TMemoryStream* baseText,
                                std::span<const std::string_view> records) {
     LoadBase(form, baseText);
     if (ReplayListEdits(form.ListView1, records))
@@ -106,17 +111,17 @@ namespace {
 // false when the base cannot be had.
 bool LoadVersion(const std::string& journalPath, TForm1Tree& base, TForm1Tree& version,
                  bool& partial) {
-    std::string bytes;
+    TMemoryStream bytes;
     if (!ReadWholeFile(journalPath, bytes))
         return false;
-    const TJournalContent content = ParseJournal(bytes);
-    std::string text;
+    const TJournalContent content = ParseJournal(bytes.View());
+    TMemoryStream text;
     const TJournalBase found = content.Header == TJournalContent::THeader::Whole
                                    ? ReadJournalBase(content, journalPath, text)
                                    : TJournalBase::Unknown;
     if (found != TJournalBase::Empty && found != TJournalBase::Read)
         return false;
-    const std::string* baseText = found == TJournalBase::Read ? &text : nullptr;
+    const TMemoryStream* baseText = found == TJournalBase::Read ? &text : nullptr;
     LoadBase(base, baseText);
     const std::size_t replayed = LoadJournalVersion(version, baseText, content.Edits);
     partial = replayed < content.Edits.size() || content.Damaged;

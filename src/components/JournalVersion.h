@@ -4,6 +4,7 @@
 // The program turns a journal it does not apply into this list to keep it as a list file; wkx
 // reads a journal given as input the same way.
 #include "persist/file/SessionJournal.h"
+#include "persist/stream/TMemoryStream.h"
 
 #include <ctime>
 #include <span>
@@ -25,11 +26,12 @@ enum class TJournalBase : unsigned char {
 // Reads the base of the journal read from journalPath (empty: none is looked for) into text,
 // checked against the state its header names.
 TJournalBase ReadJournalBase(const TJournalContent& content, const std::string& journalPath,
-                             std::string& text);
+                             TMemoryStream& text);
 
 // Reads the base beside the journal at journalPath into text, checked against state; false
 // when it is not there or not that text.
-bool ReadBaseText(const std::string& journalPath, const TListFileState& state, std::string& text);
+bool ReadBaseText(const std::string& journalPath, const TListFileState& state,
+                  TMemoryStream& text);
 
 // Takes every gift away and gives the columns their designed settings: a list as designed,
 // for a load that makes it the list a file holds.
@@ -38,7 +40,7 @@ void ClearToDesigned(TListView& list);
 // Fills the designed list in form with the base text (none: the designed list stays empty)
 // and replays the longest run of records, from the first, that replays whole: the list holds
 // no record half. Gives how many records it replayed.
-std::size_t LoadJournalVersion(TForm1Tree& form, const std::string* baseText,
+std::size_t LoadJournalVersion(TForm1Tree& form, const TMemoryStream* baseText,
                                std::span<const std::string_view> records);
 
 // The list the journal kept at journalPath stands for, written as a gift list file beside the

@@ -390,11 +390,11 @@ bool TListSession::MergeChangedFile() {
     TSessionJournal& journal = Journal();
     const std::string listPath = m_file->FilePath();
     TForm1Tree base, theirs;
-    std::string baseText;
+    TMemoryStream baseText;
     if (journal.Base().Kind == TListFileState::TKind::Read) {
         if (!ReadBaseText(journal.Path(), journal.Base(), baseText))
             return false;
-        TMemoryView text(baseText.data(), static_cast<std::int64_t>(baseText.size()));
+        TMemoryView text(baseText.Memory(), baseText.Size());
         LoadRecordFromText(text, base.ListView1);
     } else if (journal.Base().Kind != TListFileState::TKind::NoFile) {
         return false;

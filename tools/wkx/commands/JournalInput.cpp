@@ -55,7 +55,7 @@ void LoadJournalInput(TStream& stream, std::string_view path, TForm1Tree& form, 
     const TJournalContent content = ParseJournal(bytes);
     if (content.Header != TJournalContent::THeader::Whole)
         throw Exception(FormatMessage(kJournalUnreadable, ShownFileName(path)));
-    std::string base;
+    TMemoryStream base;
     const std::string basePath = JournalBasePath(std::string(path));
     switch (ReadJournalBase(content, path == "-" ? std::string() : std::string(path), base)) {
     case TJournalBase::Empty:
