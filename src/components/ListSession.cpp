@@ -17,6 +17,7 @@
 #include <bit>
 #include <ctime>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -316,7 +317,9 @@ bool TListSession::Open(TListView& list) {
 
     // Every other journal is merged into the list, oldest first; the merged list is saved at
     // once, so that no journal's base is needed again.
-    std::vector<THeldFile*> merged;
+    // Each journal merged, and whether it is kept too: one with damage holds records that no
+    // list does.
+    std::vector<std::pair<THeldFile*, bool>> merged;
     for (THeldFile& handed : recovery.Handed) {
         TJournalMerge merge;
         try {
@@ -335,13 +338,17 @@ bool TListSession::Open(TListView& list) {
                                NameList(merge.Conflicts), Win1252Path(merge.Kept)));
         else if (merge.Partial)
             Tell(FormatMessage(Msg::JournalDamaged, shownPath, Win1252Path(merge.Kept)));
-        merged.push_back(&handed);
+        merged.emplace_back(&handed, merge.Partial);
     }
     if (!merged.empty()) {
         try {
             SaveList(list);
-            for (THeldFile* handed : merged)
-                journal.RemoveHanded(*handed);
+            for (const auto& [handed, keep] : merged) {
+                if (keep)
+                    journal.KeepHanded(*handed);
+                else
+                    journal.RemoveHanded(*handed);
+            }
         } catch (const std::exception&) {
             // Not saved: the merged journals stay for the next start, and this copy's records
             // go where no start applies them, as the list is no longer its file's.

@@ -433,6 +433,48 @@ TEST(ListSessionTest, AJournalOverAFileChangedSinceIsMerged) {
     }
 }
 
+// A damaged journal over a file changed since: what reads of it is merged, its list is kept
+// as a list file and the journal itself too, as it holds records no list does; the box says so.
+TEST(ListSessionTest, ADamagedJournalOverAChangedFileIsMergedAndKept) {
+    TListFolder f;
+    const auto save = [&](const TGift& gift) {
+        TForm1Tree tree;
+        AppendGift(tree.ListView1, gift);
+        TGiftListFile([&] { return f.folder; }).SaveGiftList(tree.ListView1);
+    };
+    save({"Buch", "Anna", "Ja", "", "", "12,50"});
+    {
+        TCopy copy(f.folder);
+        copy.Open();
+        AppendGift(copy.List, {"Kerze", "Clara", "Nein", "", "", "4"});
+        AppendGift(copy.List, {"Uhr", "Dora", "Nein", "", "", "30"});
+        AppendGift(copy.List, {"Vase", "Emil", "Nein", "", "", "7"});
+    } // killed
+    const std::string journal = JournalOf(f.dir.Path());
+    std::string bytes = ReadFileBytes(journal);
+    const TJournalContent content = ParseJournal(bytes);
+    const std::size_t second =
+        static_cast<std::size_t>(content.Edits[1].data() - bytes.data());
+    bytes[second] = static_cast<char>(bytes[second] ^ 0x20);
+    WriteFileBytes(journal, bytes);
+    save({"Heft", "Cleo", "Ja", "", "", "1"});
+    TCopy copy(f.folder);
+    copy.Open();
+    std::vector<std::string> names;
+    for (int i = 0; i < copy.List.ItemCount(); ++i)
+        names.emplace_back(copy.List.ItemCaption(i));
+    EXPECT_EQ(names, (std::vector<std::string>{"Heft", "Kerze"}));
+    const std::vector<std::string> kept = FileNamesContaining(f.dir.Path(), ".sitzung-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(f.path.string() + ".journal.bak"), bytes);
+    ASSERT_EQ(copy.Messages.size(), 1u);
+    EXPECT_EQ(copy.Messages[0],
+              "Nicht gespeicherte \xC4nderungen einer fr\xFCheren Sitzung zur Datei " +
+                  Utf8ToWin1252(f.path.string()) + " sind zum Teil besch\xE4" "digt; was davon "
+                  "lesbar ist, ist als Liste " + Utf8ToWin1252((f.dir / kept[0]).string()) +
+                  " aufbewahrt");
+}
+
 // Two copies on one list, the other saving first: the close of this one merges the file as
 // it now is instead of writing over it. Without changes of its own it leaves the file alone.
 TEST(ListSessionTest, TheCloseMergesAFileChangedSince) {
