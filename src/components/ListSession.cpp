@@ -383,12 +383,13 @@ void TListSession::SaveList(TListView& list) {
 
 std::vector<std::string> TListSession::Save() {
     m_mergeMessage.clear();
-    if (m_file->ChangedSinceSeen()) {
-        // Nothing changed here since the file was read or written: the newer file stays.
-        if (!Journal().HasRecords())
-            return m_file->TakeKeptFiles();
+    // Nothing changed here since the file was read or written: a newer file, or one this copy
+    // could not read whole, stays as it is.
+    const bool changed = m_file->ChangedSinceSeen();
+    if (!Journal().HasRecords() && (changed || m_file->KeepsUnreadFile()))
+        return m_file->TakeKeptFiles();
+    if (changed)
         MergeChangedFile();
-    }
     SaveList(*m_list);
     return m_file->TakeKeptFiles();
 }

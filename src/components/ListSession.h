@@ -49,8 +49,9 @@ public:
     bool Open(TListView& list);
     // Saves the list as a close does (SaveGiftList) and removes the journal; gives the paths
     // of the files that this save, or an earlier failed one, kept as ".bak". Only after Open.
-    // When the file changed since it was read or written: a list without changes since then
-    // leaves it as it is; one with changes is merged with it (base: the text its journal
+    // A list without changes since the file was read or written leaves a file that changed
+    // since, or one it could not read whole, as it is. When the file changed, a list with
+    // changes is merged with it (base: the text its journal
     // applies to, theirs: the file now, ours: the list), the merged list goes into the list
     // and the file, and a conflict keeps the list's version as a list file and sets
     // MergeMessage.

@@ -47,6 +47,8 @@ public:
     // Whether a file is at the path now that is not the one last read or written (another
     // copy, wkx or an editor wrote it since).
     bool ChangedSinceSeen();
+    // Whether the file was present at start but not read whole (the first save keeps it).
+    bool KeepsUnreadFile() const { return m_keepUnreadFile; }
     // Takes the file now at the path as seen: a save replaces it without keeping it.
     void AcceptSeen(const TFileIdentity& file) { m_lastSeen = file; }
     // The paths of the files that saves kept as ".bak" since the last call.
