@@ -163,7 +163,9 @@ TEST(SessionJournalFormatTest, AHeaderWithTheFileIdentityOfEarlierVersionsReadsT
     const std::uint32_t checksum = Crc32c(0, std::string_view(header).substr(0, checked));
     for (std::size_t i = 0; i < 4; ++i)
         header[checked + i] = static_cast<char>(checksum >> (8 * i));
-    const TJournalContent content = ParseJournal(header + EncodeEditsRecord("eins"));
+    // The parsed journal points into its bytes, which must outlive it.
+    const std::string bytes = header + EncodeEditsRecord("eins");
+    const TJournalContent content = ParseJournal(bytes);
     ASSERT_EQ(content.Header, TJournalContent::THeader::Whole);
     EXPECT_TRUE(content.Base.SameText(kBase));
     EXPECT_EQ(content.Base.Size, kBase.Size);
