@@ -146,6 +146,14 @@ void BM_ChangeMadeDurable(benchmark::State& state) {
     state.counters["median_ms"] = samples[samples.size() / 2];
 }
 
+// The seconds a start over the list in folder takes, loading into tree.
+double TimedStart(const std::string& folder, TForm1Tree& tree) {
+    TListSession session([&] { return folder; });
+    const auto start = std::chrono::steady_clock::now();
+    session.Open(tree.ListView1);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_Start(benchmark::State& state) {
     const bool withJournal = state.range(0) != 0;
     const TFolder& folder = FolderWithGifts(1000000);
@@ -155,11 +163,7 @@ void BM_Start(benchmark::State& state) {
         if (withJournal)
             std::ofstream(journalPath, std::ios::binary) << journalBytes;
         TForm1Tree tree;
-        TListSession session([&] { return folder.Folder(); });
-        const auto start = std::chrono::steady_clock::now();
-        session.Open(tree.ListView1);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
+        state.SetIterationTime(TimedStart(folder.Folder(), tree));
         if (tree.ListView1.ItemCount() < 900000)
             state.SkipWithError("the list was not loaded");
         fs::remove(journalPath);
@@ -191,11 +195,7 @@ void BM_StartMerging(benchmark::State& state) {
         std::ofstream(journal, std::ios::binary) << journalBytes;
         fs::create_hard_link(original, JournalBasePath(journal));
         TForm1Tree tree;
-        TListSession session([&] { return folder.Folder(); });
-        const auto start = std::chrono::steady_clock::now();
-        session.Open(tree.ListView1);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
+        state.SetIterationTime(TimedStart(folder.Folder(), tree));
         if (fs::exists(journal) || tree.ListView1.ItemCount() < 900000)
             state.SkipWithError("the journal was not merged");
         for (const auto& entry : fs::directory_iterator(folder.Folder()))
