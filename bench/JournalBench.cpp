@@ -5,7 +5,11 @@
 // - the start: the list loaded from its file of 1,000,000 gifts, without a journal and with
 //   one of 10,000 records (a mix of new, changed, renamed and removed gifts and column widths)
 //   that a killed copy left and the start replays, in the same folder;
-// - the replay alone, in memory.
+// - the replay alone, in memory;
+// - a start that merges a journal of 1,000 records over a file of 1,000,000 gifts changed by
+//   1,000 commands since, and saves the merged list;
+// - the first change after a load or a save, which makes the journal: with its base (a hard
+//   link to the file as read) and without, at 100 and at 1,000,000 gifts; median_ms as above.
 #include "GiftListFixture.h"
 #include "components/ListSession.h"
 #include "persist/file/GiftListFile.h"
@@ -23,6 +27,7 @@
 #include <random>
 #include <stdlib.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -90,22 +95,26 @@ void RunCommands(TListView& list, int count, unsigned seed) {
     }
 }
 
-// The journal of 10,000 records that a killed copy left over the file of 1,000,000 gifts.
-const std::string& JournalOverAMillion() {
-    static std::string bytes;
-    if (!bytes.empty())
-        return bytes;
+// The journal that a copy killed after `count` commands leaves over the file of 1,000,000
+// gifts.
+std::string JournalOverAMillion(int count, unsigned seed) {
     const TFolder& folder = FolderWithGifts(1000000);
     TGiftListFile file([&] { return folder.Folder(); });
     TForm1Tree tree;
     file.LoadGiftList(tree.ListView1);
     TRecorder recorder;
     tree.ListView1.SetChangeLog(&recorder);
-    RunCommands(tree.ListView1, kReplayRecords, 1);
+    RunCommands(tree.ListView1, count, seed);
     tree.ListView1.SetChangeLog(nullptr);
-    bytes = EncodeJournalHeader(file.State(), kGiftListFileName);
+    std::string bytes = EncodeJournalHeader(file.State(), kGiftListFileName);
     for (const std::string& record : recorder.Records)
         bytes += EncodeEditsRecord(record);
+    return bytes;
+}
+
+// The journal of 10,000 records of the replay benchmarks.
+const std::string& JournalOverAMillion() {
+    static const std::string bytes = JournalOverAMillion(kReplayRecords, 1);
     return bytes;
 }
 
@@ -137,6 +146,14 @@ void BM_ChangeMadeDurable(benchmark::State& state) {
     state.counters["median_ms"] = samples[samples.size() / 2];
 }
 
+// The seconds a start over the list in folder takes, loading into tree.
+double TimedStart(const std::string& folder, TForm1Tree& tree) {
+    TListSession session([&] { return folder; });
+    const auto start = std::chrono::steady_clock::now();
+    session.Open(tree.ListView1);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_Start(benchmark::State& state) {
     const bool withJournal = state.range(0) != 0;
     const TFolder& folder = FolderWithGifts(1000000);
@@ -146,14 +163,44 @@ void BM_Start(benchmark::State& state) {
         if (withJournal)
             std::ofstream(journalPath, std::ios::binary) << journalBytes;
         TForm1Tree tree;
-        TListSession session([&] { return folder.Folder(); });
-        const auto start = std::chrono::steady_clock::now();
-        session.Open(tree.ListView1);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
+        state.SetIterationTime(TimedStart(folder.Folder(), tree));
         if (tree.ListView1.ItemCount() < 900000)
             state.SkipWithError("the list was not loaded");
         fs::remove(journalPath);
+    }
+}
+
+// A start over a file of 1,000,000 gifts that another copy changed (1,000 commands) after a
+// killed copy's journal of 1,000 records was made over it: the journal is merged into the
+// file's list and the merged list saved. To compare with BM_Start/journal:0.
+void BM_StartMerging(benchmark::State& state) {
+    constexpr int kRecords = 1000;
+    const std::string original = FolderWithGifts(1000000).Folder() + kGiftListFileName;
+    TFolder folder;
+    const std::string list = folder.Folder() + kGiftListFileName;
+    const std::string changed = folder.Folder() + "changed.wkx";
+    const std::string journalBytes = JournalOverAMillion(kRecords, 2);
+    {
+        TGiftListFile file([&] { return FolderWithGifts(1000000).Folder(); });
+        TForm1Tree theirs;
+        file.LoadGiftList(theirs.ListView1);
+        RunCommands(theirs.ListView1, kRecords, 3);
+        TFolder other;
+        TGiftListFile([&] { return other.Folder(); }).SaveGiftList(theirs.ListView1);
+        fs::copy_file(other.Folder() + kGiftListFileName, changed);
+    }
+    const std::string journal = list + ".journal-Bench2";
+    for (auto _ : state) {
+        fs::copy_file(changed, list, fs::copy_options::overwrite_existing);
+        std::ofstream(journal, std::ios::binary) << journalBytes;
+        fs::create_hard_link(original, JournalBasePath(journal));
+        TForm1Tree tree;
+        state.SetIterationTime(TimedStart(folder.Folder(), tree));
+        if (fs::exists(journal) || tree.ListView1.ItemCount() < 900000)
+            state.SkipWithError("the journal was not merged");
+        for (const auto& entry : fs::directory_iterator(folder.Folder()))
+            if (entry.path().filename().string().find(".sitzung-") != std::string::npos)
+                fs::remove(entry.path());
     }
 }
 
@@ -177,8 +224,50 @@ void BM_ReplayInMemory(benchmark::State& state) {
     }
 }
 
+void BM_FirstChange(benchmark::State& state) {
+    const int gifts = static_cast<int>(state.range(0));
+    const bool withBase = state.range(1) != 0;
+    TFolder folder;
+    const std::string list = folder.Folder() + kGiftListFileName;
+    fs::copy_file(FolderWithGifts(gifts).Folder() + kGiftListFileName, list);
+    TGiftListFile file([&] { return folder.Folder(); });
+    TForm1Tree tree;
+    file.LoadGiftList(tree.ListView1);
+    struct stat info {};
+    ::stat(list.c_str(), &info);
+    const TFileIdentity read = withBase ? TFileIdentity::Of(info) : TFileIdentity{};
+    // The record of one change made in the dialog.
+    TRecorder recorder;
+    tree.ListView1.SetChangeLog(&recorder);
+    ChangeGift(tree.ListView1, gifts / 2,
+               TGift{.Name = "Ge\xE4ndert", .ForWhom = "Ben", .Bought = "Nein", .Price = "3,25"});
+    tree.ListView1.SetChangeLog(nullptr);
+    TSessionJournal journal(list);
+    journal.Recover(file.State(), read);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool written = journal.AppendEdits(recorder.Records.front());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        samples.push_back(took.count() * 1e3);
+        if (!written || (withBase && !fs::exists(JournalBasePath(journal.Path()))))
+            state.SkipWithError("the journal or its base was not made");
+        // As after a save of the same text: the next change makes a new journal.
+        journal.Saved(file.State(), read);
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+}
+
 } // namespace
 
+BENCHMARK(BM_FirstChange)
+    ->ArgsProduct({{100, 1000000}, {0, 1}})
+    ->ArgNames({"gifts", "base"})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeMadeDurable)
     ->ArgsProduct({{100, 1000000}, {0, 1}})
     ->ArgNames({"gifts", "journal"})
@@ -192,6 +281,7 @@ BENCHMARK(BM_Start)
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartMerging)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayInMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

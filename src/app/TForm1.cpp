@@ -189,6 +189,8 @@ void TForm1::FormClose() {
     const std::vector<std::string> kept = m_session->Save();
     if (!kept.empty() && m_attended)
         ShowInfoBox(this, FilesKeptText(m_session->FilePath(), kept));
+    if (!m_session->MergeMessage().empty() && m_attended)
+        ShowInfoBox(this, m_session->MergeMessage());
 }
 
 void TForm1::ToolButton1Click() {

@@ -98,6 +98,7 @@ TListViewWidget::TListViewWidget(TListView& list, QWidget* parent)
     h->setSortIndicatorShown(false);
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setMinimumSectionSize(0);
+    h->setMaximumSectionSize(kMaxDraggedColumnWidth);
     h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     h->viewport()->installEventFilter(this);
 

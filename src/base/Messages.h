@@ -54,5 +54,23 @@ inline constexpr std::string_view JournalNotWritten =
 inline constexpr std::string_view FileKept = "Die vorgefundene Fassung der Datei %s ist als %s aufbewahrt.";
 inline constexpr std::string_view FilesKept =
     "Die vorgefundenen Fassungen der Datei %s sind als %s aufbewahrt.";
+// What the start and the close did with a version of the list they could not simply take:
+// the first %s is the gift list file; the kept list file is the last %s.
+inline constexpr std::string_view JournalMergedWithConflicts =
+    "Nicht gespeicherte \xC4" "nderungen einer fr\xFC" "heren Sitzung sind in die Liste aus %s "
+    "\xFC" "bernommen. Bei %s zeigt sie die abweichende Fassung der Datei; die ganze Liste der "
+    "fr\xFC" "heren Sitzung ist als %s aufbewahrt";
+inline constexpr std::string_view JournalDamaged =
+    "Nicht gespeicherte \xC4" "nderungen einer fr\xFC" "heren Sitzung zur Datei %s sind zum Teil "
+    "besch\xE4" "digt; was davon lesbar ist, ist als Liste %s aufbewahrt";
+inline constexpr std::string_view JournalNotFitting =
+    "Nicht gespeicherte \xC4" "nderungen einer fr\xFC" "heren Sitzung passen nicht zur Datei %s "
+    "und sind nicht \xFC" "bernommen; die Liste, die sie ergeben, ist als %s aufbewahrt";
+inline constexpr std::string_view JournalWithoutBase =
+    "Nicht gespeicherte \xC4" "nderungen einer fr\xFC" "heren Sitzung zur Datei %s lassen sich "
+    "ohne die Fassung der Datei, auf der sie aufbauen, nicht lesen und sind als %s aufbewahrt";
+inline constexpr std::string_view FileMergedWithConflicts =
+    "Die Datei %s wurde inzwischen ge\xE4" "ndert; beide Fassungen sind zusammengef\xFC" "hrt. Bei "
+    "%s gilt die Fassung der Datei; die Liste dieses Fensters ist als %s aufbewahrt";
 inline constexpr std::string_view And = " und ";
 } // namespace Msg

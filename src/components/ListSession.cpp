@@ -3,13 +3,21 @@
 #include "base/FormatMessage.h"
 #include "base/Messages.h"
 #include "base/Win1252.h"
+#include "components/Form1Tree.h"
+#include "components/JournalVersion.h"
+#include "components/ListMerge.h"
 #include "persist/file/GiftListFile.h"
 #include "persist/file/ListEdits.h"
+#include "persist/file/RecordText.h"
 #include "persist/file/SessionJournal.h"
+#include "persist/stream/TMemoryStream.h"
+#include "persist/stream/TMemoryView.h"
 
 #include <algorithm>
 #include <bit>
+#include <ctime>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -87,7 +95,9 @@ public:
                 return false;
             break;
         case TListEditTarget::Column:
-            if (edit.Index >= static_cast<std::uint32_t>(m_list.ColumnCount()))
+            // A width no drag of the divider leaves is no record the window wrote.
+            if (edit.Index >= static_cast<std::uint32_t>(m_list.ColumnCount()) || edit.Value < 0 ||
+                edit.Value > kMaxDraggedColumnWidth)
                 return false;
             break;
         }
@@ -159,15 +169,23 @@ std::string Win1252Path(const std::string& path) {
     return Utf8ToWin1252(path);
 }
 
-// "A", "A und B", "A, B und C": the paths as the boxes name them.
-std::string PathList(const std::vector<std::string>& paths) {
+// "A", "A und B", "A, B und C": names (Windows-1252) as the boxes list them.
+std::string NameList(const std::vector<std::string>& names) {
     std::string list;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0)
-            list += i + 1 == paths.size() ? std::string(Msg::And) : std::string(", ");
-        list += Win1252Path(paths[i]);
+            list += i + 1 == names.size() ? std::string(Msg::And) : std::string(", ");
+        list += names[i];
     }
     return list;
+}
+
+// The paths as the boxes name them.
+std::string PathList(const std::vector<std::string>& paths) {
+    std::vector<std::string> names;
+    for (const std::string& path : paths)
+        names.push_back(Win1252Path(path));
+    return NameList(names);
 }
 
 } // namespace
@@ -257,24 +275,86 @@ bool TListSession::Open(TListView& list) {
     }
 
     TSessionJournal& journal = Journal();
-    TJournalRecovery recovery = journal.Recover(m_file->State());
+    const std::string listPath = m_file->FilePath();
+    const std::string shownPath = Win1252Path(listPath);
+    const std::time_t now = std::time(nullptr);
+    // A load that failed leaves the journals over other texts for a start that loads.
+    TJournalRecovery recovery = journal.Recover(
+        m_file->State(), m_file->LastSeen(), failure ? TOtherJournals::Keep : TOtherJournals::Hand);
     bool entriesChanged = false;
     if (!recovery.Edits.empty()) {
         bool fits = false;
         try {
             fits = ReplayListEdits(list, recovery.Edits, &entriesChanged);
         } catch (const std::exception&) {
-            entriesChanged = true;
         }
-        // Part of it does not fit the list after all: the list shows what did, and the
-        // journal is kept; this copy's changes go into a journal of their own.
+        // Part of it does not fit the list after all: nothing of it stays in the list, which
+        // is loaded again; the journal is kept, with the list it gives; this copy's changes go
+        // into a journal of their own.
         if (!fits) {
-            if (std::string kept = journal.KeepCurrent(); !kept.empty())
-                recovery.Kept.push_back(kept);
+            LoadAgain(list);
+            entriesChanged = true;
+            if (const std::string kept = journal.KeepCurrent(); !kept.empty()) {
+                const std::string keptList = KeepJournalAsList(listPath, kept, now);
+                Tell(FormatMessage(Msg::JournalNotFitting, shownPath,
+                                   Win1252Path(keptList.empty() ? kept : keptList)));
+            }
         }
     }
-    if (!recovery.Kept.empty())
-        Tell(JournalsKeptText(m_file->FilePath(), recovery.Kept));
+    // A damaged journal brought back up to the damage: its whole list is kept too.
+    for (const std::string& damaged : recovery.Damaged) {
+        const std::string keptList = KeepJournalAsList(listPath, damaged, now);
+        Tell(FormatMessage(Msg::JournalDamaged, shownPath,
+                           Win1252Path(keptList.empty() ? damaged : keptList)));
+    }
+    std::vector<std::string> kept;
+    for (const std::string& path : recovery.Kept)
+        if (std::find(recovery.Damaged.begin(), recovery.Damaged.end(), path) ==
+            recovery.Damaged.end())
+            kept.push_back(path);
+    if (!kept.empty())
+        Tell(JournalsKeptText(listPath, kept));
+
+    // Every other journal is merged into the list, oldest first; the merged list is saved at
+    // once, so that no journal's base is needed again.
+    // Each journal merged, and whether it is kept too: one with damage holds records that no
+    // list does.
+    std::vector<std::pair<THeldFile*, bool>> merged;
+    for (THeldFile& handed : recovery.Handed) {
+        TJournalMerge merge;
+        try {
+            merge = MergeJournalInto(list, listPath, handed.Path(), now);
+        } catch (const std::exception&) {
+        }
+        if (!merge.Merged) {
+            const std::string keptJournal = journal.KeepHanded(handed);
+            if (!keptJournal.empty())
+                Tell(FormatMessage(Msg::JournalWithoutBase, shownPath, Win1252Path(keptJournal)));
+            continue;
+        }
+        entriesChanged = true;
+        if (!merge.Conflicts.empty())
+            Tell(FormatMessage(Msg::JournalMergedWithConflicts, shownPath,
+                               NameList(merge.Conflicts), Win1252Path(merge.Kept)));
+        else if (merge.Partial)
+            Tell(FormatMessage(Msg::JournalDamaged, shownPath, Win1252Path(merge.Kept)));
+        merged.emplace_back(&handed, merge.Partial);
+    }
+    if (!merged.empty()) {
+        try {
+            SaveList(list);
+            for (const auto& [handed, keep] : merged) {
+                if (keep)
+                    journal.KeepHanded(*handed);
+                else
+                    journal.RemoveHanded(*handed);
+            }
+        } catch (const std::exception&) {
+            // Not saved: the merged journals stay for the next start, and this copy's records
+            // go where no start applies them, as the list is no longer its file's.
+            journal.KeepCurrent();
+        }
+    }
 
     m_list = &list;
     list.SetChangeLog(this);
@@ -283,15 +363,75 @@ bool TListSession::Open(TListView& list) {
     return loaded || entriesChanged;
 }
 
-std::vector<std::string> TListSession::Save() {
+void TListSession::LoadAgain(TListView& list) {
+    ClearToDesigned(list);
+    try {
+        m_file->LoadGiftList(list);
+    } catch (const std::exception&) {
+        // It loaded a moment ago; what fails now shows as it is.
+    }
+}
+
+void TListSession::SaveList(TListView& list) {
     TSessionJournal& journal = Journal();
     // Should this copy be killed before its journal is gone, the next start finds the
     // journal's changes in the file and need not keep the journal.
-    m_file->SaveGiftList(*m_list, [&](const TListFileState& written) {
-        journal.SaveStarting(written);
-    });
-    journal.Saved(m_file->State());
+    m_file->SaveGiftList(list,
+                         [&](const TListFileState& written) { journal.SaveStarting(written); });
+    journal.Saved(m_file->State(), m_file->LastSeen());
+}
+
+std::vector<std::string> TListSession::Save() {
+    m_mergeMessage.clear();
+    // Nothing changed here since the file was read or written: a newer file, or one this copy
+    // could not read whole, stays as it is.
+    const bool changed = m_file->ChangedSinceSeen();
+    if (!Journal().HasRecords() && (changed || m_file->KeepsUnreadFile()))
+        return m_file->TakeKeptFiles();
+    if (changed)
+        MergeChangedFile();
+    SaveList(*m_list);
     return m_file->TakeKeptFiles();
+}
+
+bool TListSession::MergeChangedFile() {
+    TSessionJournal& journal = Journal();
+    const std::string listPath = m_file->FilePath();
+    TForm1Tree base, theirs;
+    TMemoryStream baseText;
+    if (journal.Base().Kind == TListFileState::TKind::Read) {
+        if (!ReadBaseText(journal.Path(), journal.Base(), baseText))
+            return false;
+        TMemoryView text(baseText.Memory(), baseText.Size());
+        LoadRecordFromText(text, base.ListView1);
+    } else if (journal.Base().Kind != TListFileState::TKind::NoFile) {
+        return false;
+    }
+    TGiftListFile now([folder = m_file->DataDir()] { return folder; });
+    try {
+        now.LoadGiftList(theirs.ListView1);
+    } catch (const std::exception&) {
+        return false; // the save keeps the file it cannot read, as always
+    }
+    const TListMerge merge = MergeLists(base.ListView1, *m_list, theirs.ListView1);
+    std::vector<std::string> conflicts;
+    for (const TMergeConflict& conflict : merge.Conflicts)
+        conflicts.push_back(conflict.Caption);
+    if (!conflicts.empty()) {
+        TMemoryStream ours;
+        SaveRecordAsText(*m_list, ours);
+        const std::string kept =
+            KeepText(KeptVersionName(listPath, std::time(nullptr)), ours.View());
+        m_mergeMessage = FormatMessage(Msg::FileMergedWithConflicts, Win1252Path(listPath),
+                                       NameList(conflicts), Win1252Path(kept));
+    }
+    // The merge is no command of the user's: the save right after it removes the journal.
+    m_list->SetChangeLog(nullptr);
+    ApplyMerge(merge, *m_list, theirs.ListView1, *m_list);
+    m_list->SetChangeLog(this);
+    // The file merged is replaced without being kept: its gifts are in the list now.
+    m_file->AcceptSeen(now.LastSeen());
+    return true;
 }
 
 void TListSession::Changed(const TListEdit& edit) {

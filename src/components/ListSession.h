@@ -39,13 +39,25 @@ public:
     std::function<void(const std::string&)> OnMessage;
 
     // Loads the list from its file (LoadGiftList), brings back a journal left over the same
-    // text, keeps every other one, then records every change of the list until Close. Gives
-    // whether the total is due: the file was loaded, or the journal brought back gifts. A
-    // failure of the load is raised after the journals have been dealt with.
+    // text, merges every other one into the list, oldest first, and saves the merged list;
+    // then records every change of the list until Close. A version it cannot take whole (a
+    // conflict, a damaged journal, one whose records do not fit) is kept as a list file
+    // beside the list and told; a journal whose base is gone is kept as it is. Gives whether
+    // the total is due: the file was loaded, or journals brought back gifts. A failure of the
+    // load is raised after the journals have been dealt with (journals over other texts are
+    // then kept, not merged).
     bool Open(TListView& list);
     // Saves the list as a close does (SaveGiftList) and removes the journal; gives the paths
     // of the files that this save, or an earlier failed one, kept as ".bak". Only after Open.
+    // A list without changes since the file was read or written leaves a file that changed
+    // since, or one it could not read whole, as it is. When the file changed, a list with
+    // changes is merged with it (base: the text its journal
+    // applies to, theirs: the file now, ours: the list), the merged list goes into the list
+    // and the file, and a conflict keeps the list's version as a list file and sets
+    // MergeMessage.
     std::vector<std::string> Save();
+    // The sentence for the box about the last save's merge; empty when it merged no conflict.
+    const std::string& MergeMessage() const { return m_mergeMessage; }
     // No longer records the list's changes (the list is going); the journal stays.
     void Close();
 
@@ -59,6 +71,12 @@ public:
 private:
     void Tell(const std::string& message);
     TSessionJournal& Journal();
+    // The list as its file loads it, again (a replay that did not fit leaves nothing of it).
+    void LoadAgain(TListView& list);
+    // Saves the list to its file and starts a new journal over the text saved.
+    void SaveList(TListView& list);
+    // Merges the file as it now is into the list; false when the base cannot be had.
+    bool MergeChangedFile();
 
     std::unique_ptr<TGiftListFile> m_file;
     std::unique_ptr<TSessionJournal> m_journal; // made once the folder is known
@@ -66,6 +84,7 @@ private:
     std::string m_command; // the edits of the command under way
     bool m_editLost = false; // an edit of the command under way could not be recorded
     bool m_failureTold = false;
+    std::string m_mergeMessage;
 };
 
 // The sentences for the boxes, in Windows-1252.

@@ -10,6 +10,10 @@ class TListView;
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
+// The widths a drag of a header divider can leave: from nothing to the header's widest
+// section, which the window sets to this.
+inline constexpr std::int32_t kMaxDraggedColumnWidth = 1048575;
+
 class TListColumn : public TPersistent {
 public:
     explicit TListColumn(TListView* owner) : m_owner(owner) {}

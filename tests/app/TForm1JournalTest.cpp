@@ -9,6 +9,8 @@
 #include "components/ListSession.h"
 #include "numtext/NumberText.h"
 #include "persist/file/GiftListFile.h"
+#include "persist/file/RecordText.h"
+#include "persist/stream/TMemoryStream.h"
 #include "support/BoxAnswerer.h"
 #include "support/DialogDriver.h"
 #include "support/ListEntries.h"
@@ -166,10 +168,13 @@ private slots:
         QCOMPARE(Names(stored.ListView1), QStringList{"Roman"});
     }
 
+    // A file written from elsewhere that cannot be merged (it is no list) is kept before the
+    // close of a copy with changes writes its list.
     void AUsersCloseSaysWhichFileItKept() {
         TFolder f;
         TProgram program(f.folder);
         QVERIFY(QTest::qWaitForWindowExposed(program.Form.get()));
+        program.NewGift("Buch", "12,50");
         WriteFileBytes(f.path, "von anderswo");
         TBoxAnswerer answerer({QMessageBox::Ok});
         QVERIFY(program.Form->close());
@@ -187,6 +192,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(program.Form.get()));
         TUserlessStop stop;
         stop.SetMainWindow(*program.Form);
+        program.NewGift("Buch", "12,50");
         WriteFileBytes(f.path, "von anderswo");
         TBoxAnswerer answerer;
         stop.Request();
@@ -194,6 +200,7 @@ private slots:
         QVERIFY(answerer.Seen.empty());
         QVERIFY(fs::exists(f.path.string() + ".bak"));
         // Nor does the session's save.
+        program.List().SetCaption(0, "Roman");
         WriteFileBytes(f.path, "noch einmal");
         QVERIFY(SaveForSession(*program.Form, true));
         QVERIFY(answerer.Seen.empty());
@@ -217,7 +224,9 @@ private slots:
         QCOMPARE(answerer.Seen.size(), 1u);
     }
 
-    void AJournalForAFileChangedSinceIsKeptAndSaidOnce() {
+    // The killed copy renamed a gift that the file saved since has removed: the start merges,
+    // the list shows the file's version, and the box names the kept list and the gift.
+    void AJournalForAFileChangedSinceIsMergedAndAConflictSaidOnce() {
         TFolder f;
         StoreGifts(f.folder, {PricedGift("Buch", "12,50")});
         {
@@ -230,12 +239,30 @@ private slots:
         QCOMPARE(Names(started.List()), QStringList{"Schal"});
         QTRY_COMPARE(answerer.Seen.size(), 1u);
         QCOMPARE(answerer.Seen[0].Icon, QMessageBox::Critical);
+        std::string kept;
+        for (const auto& entry : fs::directory_iterator(f.dir.Path()))
+            if (entry.path().filename().string().find(".sitzung-") != std::string::npos)
+                kept = entry.path().string();
+        QVERIFY(!kept.empty());
         QCOMPARE(answerer.Seen[0].Text,
                  QString::fromUtf8("Nicht gespeicherte \xC3\x84nderungen einer fr\xC3\xBCheren "
-                                   "Sitzung passen nicht mehr zur Datei ") +
-                     QString::fromStdString(f.path.string() + " und wurden als " + f.path.string() +
-                                            ".journal.bak aufbewahrt."));
-        QVERIFY(fs::exists(f.path.string() + ".journal.bak"));
+                                   "Sitzung sind in die Liste aus ") +
+                     QString::fromStdString(f.path.string()) +
+                     QString::fromUtf8(" \xC3\xBC"
+                                       "bernommen. Bei Buch zeigt sie die abweichende "
+                                       "Fassung der Datei; die ganze Liste der fr\xC3\xBCheren "
+                                       "Sitzung ist als ") +
+                     QString::fromStdString(kept + " aufbewahrt."));
+        TForm1Tree stored;
+        TGiftListFile([&] { return f.folder; }).LoadGiftList(stored.ListView1);
+        QCOMPARE(Names(stored.ListView1), QStringList{"Schal"});
+        TForm1Tree ours;
+        TMemoryStream text;
+        const std::string bytes = ReadFileBytes(kept);
+        text.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        text.SetPosition(0);
+        LoadRecordFromText(text, ours.ListView1);
+        QCOMPARE(Names(ours.ListView1), QStringList{"Roman"});
     }
 };
 

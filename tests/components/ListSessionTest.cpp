@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -90,7 +91,8 @@ struct TCopy {
 
 std::string JournalOf(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with("Geschenke.wkx.journal-"))
+        if (const std::string name = entry.path().filename().string();
+            name.starts_with("Geschenke.wkx.journal-") && !name.ends_with(".base"))
             return entry.path().string();
     return {};
 }
@@ -135,7 +137,7 @@ void RandomCommand(TListView& list, std::mt19937& random) {
         list.SetCaption(pick(count), text());
         break;
     case 6:
-        list.Column(pick(list.ColumnCount())).UserResized(pick(300) - 5);
+        list.Column(pick(list.ColumnCount())).UserResized(pick(300));
         break;
     case 7:
         if (pick(4) == 0)
@@ -351,35 +353,196 @@ TEST(ListSessionTest, AJournalOfARunningCopyIsLeftAlone) {
     EXPECT_FALSE(JournalOf(f.dir.Path()).empty());
 }
 
-TEST(ListSessionTest, AJournalOverAFileChangedSinceIsKeptAndSaidOnce) {
-    TListFolder f;
-    {
-        TForm1Tree tree;
-        AppendGift(tree.ListView1, {"Buch", "Anna", "Ja", "", "", "12,50"});
-        TGiftListFile([&] { return f.folder; }).SaveGiftList(tree.ListView1);
+// The file another copy saved after this one's journal was made: the start merges the
+// journal's changes into the file's list without a word and saves the merged list; a gift both
+// changed differently shows the file's version, and the journal's list is kept and named.
+TEST(ListSessionTest, AJournalOverAFileChangedSinceIsMerged) {
+    const TGift buch{"Buch", "Anna", "Ja", "", "", "12,50"};
+    const TGift schal{"Schal", "Ben", "Nein", "", "", "8"};
+    const TGift heft{"Heft", "Cleo", "Ja", "", "", "1"};
+    TGift buch13 = buch, buch14 = buch;
+    buch13.Price = "13";
+    buch14.Price = "14";
+    const struct {
+        const char* name;
+        TGift ours, theirs; // each side's change of Buch or its new gift
+        bool ourChange, theirChange;
+        std::vector<std::string> merged; // captions and prices
+        bool conflict;
+    } cases[] = {
+        {"both added a gift",
+         schal,
+         heft,
+         false,
+         false,
+         {"Buch:12,50", "Schal:8", "Heft:1"},
+         false},
+        {"both changed one price", buch13, buch14, true, true, {"Buch:14"}, true},
+    };
+    for (const auto& c : cases) {
+        TListFolder f;
+        const auto save = [&](const std::vector<TGift>& gifts) {
+            TForm1Tree tree;
+            for (const TGift& gift : gifts)
+                AppendGift(tree.ListView1, gift);
+            TGiftListFile([&] { return f.folder; }).SaveGiftList(tree.ListView1);
+        };
+        save({buch});
+        {
+            TCopy copy(f.folder);
+            copy.Open();
+            if (c.ourChange)
+                ChangeGift(copy.List, 0, c.ours);
+            else
+                AppendGift(copy.List, c.ours);
+        } // killed
+        save(c.theirChange ? std::vector<TGift>{c.theirs} : std::vector<TGift>{buch, c.theirs});
+        TCopy copy(f.folder);
+        EXPECT_TRUE(copy.Open()) << c.name;
+        std::vector<std::string> shown;
+        for (int i = 0; i < copy.List.ItemCount(); ++i)
+            shown.push_back(std::string(copy.List.ItemCaption(i)) + ":" +
+                            std::string(copy.List.SubItem(i, 4)));
+        EXPECT_EQ(shown, c.merged) << c.name;
+        EXPECT_TRUE(JournalOf(f.dir.Path()).empty()) << c.name;
+        // Saved at once: the file holds the merged list.
+        TCopy again(f.folder);
+        again.Open();
+        EXPECT_EQ(ListText(again.List), ListText(copy.List)) << c.name;
+        const std::vector<std::string> kept = FileNamesContaining(f.dir.Path(), ".sitzung-");
+        if (!c.conflict) {
+            EXPECT_TRUE(copy.Messages.empty()) << c.name;
+            EXPECT_TRUE(kept.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1u) << c.name;
+        const std::string keptPath = (f.dir / kept[0]).string();
+        const std::string listPath = Utf8ToWin1252(f.path.string());
+        ASSERT_EQ(copy.Messages.size(), 1u) << c.name;
+        EXPECT_EQ(copy.Messages[0],
+                  "Nicht gespeicherte \xC4nderungen einer fr\xFCheren Sitzung sind in die Liste "
+                  "aus " +
+                      listPath +
+                      " \xFC"
+                      "bernommen. Bei Buch zeigt sie die abweichende "
+                      "Fassung der Datei; die ganze Liste der fr\xFCheren Sitzung ist als " +
+                      Utf8ToWin1252(keptPath) + " aufbewahrt");
+        TForm1Tree ours;
+        AppendGift(ours.ListView1, buch13);
+        EXPECT_EQ(ReadFileBytes(keptPath), ListText(ours.ListView1));
     }
+}
+
+// A damaged journal over a file changed since: what reads of it is merged, its list is kept
+// as a list file and the journal itself too, as it holds records no list does; the box says so.
+TEST(ListSessionTest, ADamagedJournalOverAChangedFileIsMergedAndKept) {
+    TListFolder f;
+    const auto save = [&](const TGift& gift) {
+        TForm1Tree tree;
+        AppendGift(tree.ListView1, gift);
+        TGiftListFile([&] { return f.folder; }).SaveGiftList(tree.ListView1);
+    };
+    save({"Buch", "Anna", "Ja", "", "", "12,50"});
     {
         TCopy copy(f.folder);
         copy.Open();
-        AppendGift(copy.List, {"Schal", "Ben", "Nein", "", "", "8"});
-    }
-    // Another copy wrote the file meanwhile.
-    {
-        TForm1Tree tree;
-        AppendGift(tree.ListView1, {"Heft", "Cleo", "Ja", "", "", "1"});
-        TGiftListFile([&] { return f.folder; }).SaveGiftList(tree.ListView1);
-    }
+        AppendGift(copy.List, {"Kerze", "Clara", "Nein", "", "", "4"});
+        AppendGift(copy.List, {"Uhr", "Dora", "Nein", "", "", "30"});
+        AppendGift(copy.List, {"Vase", "Emil", "Nein", "", "", "7"});
+    } // killed
+    const std::string journal = JournalOf(f.dir.Path());
+    std::string bytes = ReadFileBytes(journal);
+    const TJournalContent content = ParseJournal(bytes);
+    const std::size_t second =
+        static_cast<std::size_t>(content.Edits[1].data() - bytes.data());
+    bytes[second] = static_cast<char>(bytes[second] ^ 0x20);
+    WriteFileBytes(journal, bytes);
+    save({"Heft", "Cleo", "Ja", "", "", "1"});
     TCopy copy(f.folder);
-    EXPECT_TRUE(copy.Open());
-    ASSERT_EQ(copy.List.ItemCount(), 1);
-    EXPECT_EQ(copy.List.ItemCaption(0), "Heft");
-    const std::string listPath = Utf8ToWin1252(f.path.string());
+    copy.Open();
+    std::vector<std::string> names;
+    for (int i = 0; i < copy.List.ItemCount(); ++i)
+        names.emplace_back(copy.List.ItemCaption(i));
+    EXPECT_EQ(names, (std::vector<std::string>{"Heft", "Kerze"}));
+    const std::vector<std::string> kept = FileNamesContaining(f.dir.Path(), ".sitzung-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(f.path.string() + ".journal.bak"), bytes);
     ASSERT_EQ(copy.Messages.size(), 1u);
     EXPECT_EQ(copy.Messages[0],
-              "Nicht gespeicherte \xC4nderungen einer fr\xFCheren Sitzung passen nicht mehr zur Datei " +
-                  listPath + " und wurden als " + listPath + ".journal.bak aufbewahrt");
-    EXPECT_TRUE(fs::exists(f.path.string() + ".journal.bak"));
-    EXPECT_TRUE(JournalOf(f.dir.Path()).empty());
+              "Nicht gespeicherte \xC4nderungen einer fr\xFCheren Sitzung zur Datei " +
+                  Utf8ToWin1252(f.path.string()) + " sind zum Teil besch\xE4" "digt; was davon "
+                  "lesbar ist, ist als Liste " + Utf8ToWin1252((f.dir / kept[0]).string()) +
+                  " aufbewahrt");
+}
+
+// Two copies on one list, the other saving first: the close of this one merges the file as
+// it now is instead of writing over it. Without changes of its own it leaves the file alone.
+TEST(ListSessionTest, TheCloseMergesAFileChangedSince) {
+    const TGift buch{"Buch", "Anna", "Ja", "", "", "12,50"};
+    TGift buch20 = buch, buch30 = buch;
+    buch20.Price = "20";
+    buch30.Price = "30";
+    const TGift kerze{"Kerze", "Clara", "Nein", "", "", "4"};
+    const TGift uhr{"Uhr", "Dora", "Nein", "", "", "30"};
+    using TEdit = std::function<void(TListView&)>;
+    const struct {
+        const char* name;
+        TEdit mine, other;
+        std::vector<TGift> file, kept; // kept empty: no list kept
+    } cases[] = {
+        {"no change here",
+         [](TListView&) {},
+         [&](TListView& l) { AppendGift(l, kerze); },
+         {buch, kerze},
+         {}},
+        {"both added a gift",
+         [&](TListView& l) { AppendGift(l, uhr); },
+         [&](TListView& l) { AppendGift(l, kerze); },
+         {buch, uhr, kerze},
+         {}},
+        {"both changed one price",
+         [&](TListView& l) { ChangeGift(l, 0, buch20); },
+         [&](TListView& l) { ChangeGift(l, 0, buch30); },
+         {buch30},
+         {buch20}},
+    };
+    const auto listOf = [](const std::vector<TGift>& gifts) {
+        TForm1Tree tree;
+        for (const TGift& gift : gifts)
+            AppendGift(tree.ListView1, gift);
+        return ListText(tree.ListView1);
+    };
+    for (const auto& c : cases) {
+        TListFolder f;
+        {
+            TForm1Tree tree;
+            AppendGift(tree.ListView1, buch);
+            TGiftListFile([&] { return f.folder; }).SaveGiftList(tree.ListView1);
+        }
+        TCopy mine(f.folder), other(f.folder);
+        mine.Open();
+        other.Open();
+        c.mine(mine.List);
+        c.other(other.List);
+        EXPECT_TRUE(other.Session.Save().empty()) << c.name;
+        EXPECT_TRUE(mine.Session.Save().empty()) << c.name;
+        EXPECT_EQ(ReadFileBytes(f.path), listOf(c.file)) << c.name;
+        EXPECT_TRUE(FileNamesContaining(f.dir.Path(), ".bak").empty() || !c.kept.empty()) << c.name;
+        const std::vector<std::string> kept = FileNamesContaining(f.dir.Path(), ".sitzung-");
+        if (c.kept.empty()) {
+            EXPECT_TRUE(kept.empty()) << c.name;
+            EXPECT_EQ(mine.Session.MergeMessage(), "") << c.name;
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1u) << c.name;
+        EXPECT_EQ(ReadFileBytes(f.dir / kept[0]), listOf(c.kept)) << c.name;
+        EXPECT_EQ(mine.Session.MergeMessage(),
+                  "Die Datei " + Utf8ToWin1252(f.path.string()) +
+                      " wurde inzwischen ge\xE4ndert; beide Fassungen sind zusammengef\xFChrt. "
+                      "Bei Buch gilt die Fassung der Datei; die Liste dieses Fensters ist als " +
+                      Utf8ToWin1252((f.dir / kept[0]).string()) + " aufbewahrt")
+            << c.name;
+    }
 }
 
 TEST(ListSessionTest, AJournalThatCannotBeWrittenIsToldOnceAndTheCommandsComplete) {
@@ -409,20 +572,51 @@ TEST(ListSessionTest, AJournalThatCannotBeWrittenIsToldOnceAndTheCommandsComplet
     EXPECT_EQ(TListSnapshot::Of(started.List), expected);
 }
 
-TEST(ListSessionTest, AReplayThatDoesNotFitKeepsTheJournal) {
-    TListFolder f;
-    std::string edits;
-    AppendListEdit(edits, {.Kind = TListEditKind::DeleteItem, .Index = 5});
-    WriteFileBytes(f.dir / "Geschenke.wkx.journal-Ab12Cd",
-                   EncodeJournalHeader(TListFileState{}, "Geschenke.wkx") + EncodeEditsRecord(edits));
-    TCopy copy(f.folder);
-    copy.Open();
-    ASSERT_EQ(copy.Messages.size(), 1u);
-    EXPECT_TRUE(fs::exists(f.path.string() + ".journal.bak"));
-    // This copy's changes go into a journal that no start applies.
-    AppendGift(copy.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
-    EXPECT_EQ(ParseJournal(ReadFileBytes(JournalOf(f.dir.Path()))).Base.Kind,
-              TListFileState::TKind::Unrepeatable);
+// A journal whose last record does not fit the list (a gift removed that is not there, a
+// width no drag makes): nothing of it is applied, the journal is kept and its list beside it
+// (the records that fit), and the box says so.
+TEST(ListSessionTest, AReplayThatDoesNotFitLeavesTheListAsLoaded) {
+    std::string deletePastTheEnd, negativeWidth;
+    AppendListEdit(deletePastTheEnd, {.Kind = TListEditKind::DeleteItem, .Index = 5});
+    AppendListEdit(negativeWidth, {.Kind = TListEditKind::ColumnResized, .Index = 1, .Value = -3});
+    for (const std::string& unfitting : {deletePastTheEnd, negativeWidth}) {
+        TListFolder f;
+        {
+            TForm1Tree tree;
+            AppendGift(tree.ListView1, {"Buch", "Anna", "Ja", "", "", "12,50"});
+            TGiftListFile([&] { return f.folder; }).SaveGiftList(tree.ListView1);
+        }
+        const std::string loaded = ReadFileBytes(f.path);
+        std::string version;
+        {
+            TCopy copy(f.folder);
+            copy.Open();
+            AppendGift(copy.List, {"Kerze", "Clara", "Nein", "", "", "4"});
+            version = ListText(copy.List);
+        } // killed
+        const std::string journal = JournalOf(f.dir.Path());
+        WriteFileBytes(journal, ReadFileBytes(journal) + EncodeEditsRecord(unfitting));
+        TCopy copy(f.folder);
+        copy.Open();
+        EXPECT_EQ(ListText(copy.List), loaded);
+        const std::vector<std::string> kept = FileNamesContaining(f.dir.Path(), ".sitzung-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ReadFileBytes(f.dir / kept[0]), version);
+        EXPECT_TRUE(fs::exists(f.path.string() + ".journal.bak"));
+        ASSERT_EQ(copy.Messages.size(), 1u);
+        EXPECT_EQ(copy.Messages[0],
+                  "Nicht gespeicherte \xC4nderungen einer fr\xFCheren Sitzung passen nicht zur "
+                  "Datei " +
+                      Utf8ToWin1252(f.path.string()) +
+                      " und sind nicht \xFC"
+                      "bernommen; "
+                      "die Liste, die sie ergeben, ist als " +
+                      Utf8ToWin1252((f.dir / kept[0]).string()) + " aufbewahrt");
+        // This copy's changes go into a journal that no start applies.
+        AppendGift(copy.List, {"Buch", "Anna", "Ja", "", "", "12,50"});
+        EXPECT_EQ(ParseJournal(ReadFileBytes(JournalOf(f.dir.Path()))).Base.Kind,
+                  TListFileState::TKind::Unrepeatable);
+    }
 }
 
 TEST(ListSessionTest, TheSentencesForTheBoxes) {

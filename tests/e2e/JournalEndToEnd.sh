@@ -5,16 +5,20 @@
 #   remove, remove all): the next start shows it, and its close writes it;
 # - the X server killed under the program: the same;
 # - a journal whose last record is torn: every whole record comes back;
-# - a journal over a file changed since: kept as Geschenke.wkx.journal.bak, and said;
-# - two copies stopped together while the file is locked, then the X server gone: one copy's
-#   changes come back, the other's are kept;
+# - a journal over a file changed since: merged into the file's list without a word;
+# - two copies stopped together while the file is locked, then the X server gone: the changes
+#   of both come back;
+# - two copies on one list: one saved and one killed, both killed, an unchanged copy closing
+#   last, both changing one gift's price: every gift of both comes back, or the other version
+#   is kept as a list file and the box says so;
 # - a program folder its user may not write (run as nobody, when root runs the test): the list
 #   and its journal live in that user's data folder.
-# The steps run in four parts, each a test of its own, so that each stays short:
+# The steps run in five parts, each a test of its own, so that each stays short:
 #   dialog   kill -9 after a new gift, a changed gift, a name edited in place
 #   list     kill -9 after a column width, a removed gift, all gifts removed
 #   crashes  the X server gone, a torn journal, a journal over a changed file
 #   copies   two copies stopped together, a program folder the user may not write
+#   merge    two copies saved, killed, unchanged or in conflict
 # Usage: JournalEndToEnd.sh PROGRAM SEND_WM_DELETE WKX PART
 set -euo pipefail
 program=$1 send_wm_delete=$2 wkx=$3 part=$4
@@ -30,6 +34,12 @@ gifts() { "$wkx" show "$1" | sed '$d' | cut -f1,6 | tr '\t' ':' | paste -sd, -; 
 expect_gifts() {
     local shown
     shown=$(gifts "$file")
+    [[ $shown == "$1" ]] || fail "$2: the file holds '$shown', not '$1'"
+}
+# The same in any order (given sorted).
+expect_gift_set() {
+    local shown
+    shown=$(gifts "$file" | tr , '\n' | sort | paste -sd, -)
     [[ $shown == "$1" ]] || fail "$2: the file holds '$shown', not '$1'"
 }
 # The bytes of the journals in a folder (by default beside the list).
@@ -67,6 +77,34 @@ restart_and_close() {
 }
 # Clicks an entry of the list: rows are 16 pixels high below the header, in a list at 8,40.
 click_row() { xdotool mousemove --window "$main" 60 $((64 + 16 * $1)) click 1; }
+# Another copy of the program, started while one runs; sets app and main to it.
+start_second_copy() {
+    "$work/wichtelkiste" &
+    app=$!
+    main=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$app" --name '^Wichtelkiste 2001$' | head -n 1)
+    [[ -n $main ]] || fail "the second copy's window did not appear"
+    wait_for caught_sigterm || fail "the second copy does not watch SIGTERM"
+    window_ready "$main"
+}
+# The second gift's price changed through the dialog (the price is the fifth field).
+edit_price() {
+    xdotool mousemove --window "$main" 60 80 click --repeat 2 --delay 80 1
+    local dialog
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Geschenkeigenschaften$' | head -n 1)
+    [[ -n $dialog ]] || fail "the dialog did not appear for the change"
+    focus_window "$dialog"
+    xdotool key Tab Tab Tab Tab ctrl+a
+    xdotool type --delay 30 -- "$1"
+    xdotool key Return
+    wait_for window_gone Geschenkeigenschaften || fail "the dialog did not close"
+}
+# Answers the error box the start shows.
+answer_error_box() {
+    wait_for window_shown wichtelkiste || fail "no error box $1"
+    focus_window "$(find_window wichtelkiste)"
+    xdotool key Return
+    wait_for window_gone wichtelkiste || fail "the error box stayed"
+}
 answer_question_yes() {
     wait_for window_shown Frage || fail "the question did not appear"
     focus_window "$(find_window Frage)"
@@ -106,17 +144,6 @@ part_dialog() {
     echo "PASS: gifts added through the dialog are back after kill -9"
 
     # 2. A gift changed through the dialog: the price, the fifth field.
-    edit_price() {
-        xdotool mousemove --window "$main" 60 80 click --repeat 2 --delay 80 1
-        local dialog
-        dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Geschenkeigenschaften$' | head -n 1)
-        [[ -n $dialog ]] || fail "the dialog did not appear for the change"
-        focus_window "$dialog"
-        xdotool key Tab Tab Tab Tab ctrl+a
-        xdotool type --delay 30 -- "$1"
-        xdotool key Return
-        wait_for window_gone Geschenkeigenschaften || fail "the dialog did not close"
-    }
     start_program
     recorded edit_price 4.25
     killed
@@ -201,43 +228,28 @@ part_crashes() {
     recorded add_gift Tasse Dora '' '' 5
     recorded add_gift Teller Emil '' '' 6
     killed
-    journal=$(compgen -G "$work/Geschenke.wkx.journal-*")
+    journal=$(compgen -G "$work/Geschenke.wkx.journal-??????")
     printf '\x40\x00\x00\x00\x12\x34\x56\x78\x01\x01\x00' >>"$journal"
     restart_and_close
     expect_gifts "Kerze:2,Tasse:5,Teller:6" "a torn journal"
     echo "PASS: a torn last record is ignored, the records before it come back"
 
-    # 9. The file changed after the journal was written: the journal is kept and said once.
+    # 9. The file changed after the journal was written: the journal's gift is merged into
+    # the file's list, without a word.
     start_program
     recorded add_gift Vase Fritz '' '' 7
     killed
     "$wkx" resave "$one_gift" "$file"
-    start_program
-    wait_for window_shown wichtelkiste || fail "no error box about the kept journal"
-    focus_window "$(find_window wichtelkiste)"
-    xdotool key Return
-    wait_for window_gone wichtelkiste || fail "the error box stayed"
-    close_and_wait
-    expect_gifts "Buch:12.5" "a journal over a changed file"
-    [[ -f $file.journal.bak ]] || fail "the journal was not kept as Geschenke.wkx.journal.bak"
-    grep -aq Vase "$file.journal.bak" || fail "the kept journal does not hold the gift"
-    compgen -G "$work/Geschenke.wkx.journal-*" >/dev/null && fail "the journal is still there"
-    rm "$file.journal.bak"
-    echo "PASS: a journal over a file changed since is kept as .journal.bak and said"
+    restart_and_close
+    expect_gift_set "Buch:12.5,Vase:7" "a journal over a changed file"
+    compgen -G "$work/Geschenke.wkx.*bak*" >/dev/null && fail "something was kept: $(ls "$work")"
+    echo "PASS: a journal over a file changed since is merged into it"
 }
 
 part_copies() {
     # 10. Two copies stopped together while another process holds the file: neither can save,
     # both keep running with their error box, and then the X server ends. The next start brings
-    # back the changes written last and keeps the other copy's.
-    start_second_copy() {
-        "$work/wichtelkiste" &
-        app=$!
-        main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name '^Wichtelkiste 2001$' | head -n 1)
-        [[ -n $main ]] || fail "the second copy's window did not appear"
-        wait_for caught_sigterm || fail "the second copy does not watch SIGTERM"
-        window_ready "$main"
-    }
+    # back the changes of both.
     start_program
     first=$app
     recorded add_gift Apfel Gina '' '' 1
@@ -256,14 +268,9 @@ part_copies() {
     app=$first
     restart_x
     wait "$second" 2>/dev/null || true
-    start_program
-    wait_for window_shown wichtelkiste || fail "no error box about the other copy's journal"
-    focus_window "$(find_window wichtelkiste)"
-    xdotool key Return
-    close_and_wait
-    expect_gifts "Buch:12.5,Birne:2" "two copies stopped together"
-    grep -aq Apfel "$file.journal.bak" || fail "the first copy's changes were not kept"
-    echo "PASS: two copies stopped together: one's changes are back, the other's kept"
+    restart_and_close
+    expect_gift_set "Apfel:1,Birne:2,Buch:12.5" "two copies stopped together"
+    echo "PASS: two copies stopped together: the changes of both are back"
 
     # 11. Installed where the user may not write: run as nobody from a folder of root's.
     if [[ $(id -u) -eq 0 ]]; then
@@ -287,6 +294,67 @@ part_copies() {
     fi
 }
 
+part_merge() {
+    # 12. One copy saves while the other is killed: the killed copy's gift comes back beside
+    # the saved one's.
+    start_program
+    first=$app first_main=$main
+    recorded add_gift Apfel Gina '' '' 1
+    start_second_copy
+    recorded add_gift Birne Hans '' '' 2
+    close_and_wait
+    app=$first main=$first_main
+    killed
+    restart_and_close
+    expect_gift_set "Apfel:1,Birne:2,Buch:12.5" "one saved, one killed"
+    echo "PASS: one copy saved and one killed: the gifts of both are in the file"
+
+    # 13. A copy without changes closes after another saved: the newer file stays.
+    start_program
+    first=$app first_main=$main
+    start_second_copy
+    recorded add_gift Kerze Clara '' '' 4
+    close_and_wait
+    app=$first main=$first_main
+    close_and_wait
+    expect_gift_set "Apfel:1,Birne:2,Buch:12.5,Kerze:4" "an unchanged copy closing last"
+    echo "PASS: an unchanged copy closing last leaves the newer file as it is"
+
+    # 14. Two copies killed, each with a gift of its own: both come back.
+    start_program
+    first=$app first_main=$main
+    recorded add_gift Dose Emil '' '' 5
+    start_second_copy
+    recorded add_gift Eimer Fritz '' '' 6
+    killed
+    app=$first main=$first_main
+    killed
+    restart_and_close
+    expect_gift_set "Apfel:1,Birne:2,Buch:12.5,Dose:5,Eimer:6,Kerze:4" "two copies killed"
+    compgen -G "$work/Geschenke.wkx.*bak*" >/dev/null && fail "something was kept: $(ls "$work")"
+    echo "PASS: two copies killed: the gifts of both are in the file"
+
+    # 15. Both change the second gift's price; the other saves, this one is killed: the file
+    # keeps the saved price, this copy's list is kept as a list file, and the start says so.
+    local name kept
+    name=$(gifts "$file" | cut -d, -f2 | cut -d: -f1)
+    start_program
+    first=$app first_main=$main
+    recorded edit_price 20
+    start_second_copy
+    recorded edit_price 30
+    close_and_wait
+    app=$first main=$first_main
+    killed
+    start_program
+    answer_error_box "about the conflict"
+    close_and_wait
+    [[ $(gifts "$file" | cut -d, -f2) == "$name:30" ]] || fail "the file holds $(gifts "$file")"
+    kept=$(compgen -G "$work/Geschenke.wkx.sitzung-*.bak") || fail "no list kept: $(ls "$work")"
+    [[ $(gifts "$kept" | cut -d, -f2) == "$name:20" ]] || fail "the kept list holds $(gifts "$kept")"
+    echo "PASS: both changed one price: the saved one is in the file, the other in $(basename "$kept")"
+}
+
 case $part in
     dialog) part_dialog ;;
     # The list the dialog part ends with, as the program writes it.
@@ -298,5 +366,8 @@ case $part in
     copies)
         "$wkx" resave "$one_gift" "$file"
         part_copies ;;
+    merge)
+        "$wkx" resave "$one_gift" "$file"
+        part_merge ;;
     *) fail "no part $part" ;;
 esac

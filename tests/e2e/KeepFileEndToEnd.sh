@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The gift list file is never lost to another running copy, another process's lock or a
 # change made while the program runs: the real program under Xvfb, closed as a window
-# manager closes it, with the files checked byte for byte; every close that keeps a file
+# manager closes it, with the files checked byte for byte; a copy without changes leaves a
+# file it could not read, or one written meanwhile, as it is; every close that keeps a file
 # says so in a box. With WK_E2E_SHOTS=DIR, a window
 # that does not close is kept as a screenshot there (ImageMagick's import).
 set -euo pipefail
@@ -82,15 +83,17 @@ holds_lock() {
     return 1
 }
 
-# Closes a copy as the close box does. Each close here keeps another version of the file,
-# which an information box says; it is answered with Enter.
+# Closes a copy as the close box does. With a third argument "kept", the close keeps another
+# version of the file, which an information box says; it is answered with Enter.
 close_and_wait() {
     local pid=$1 main=$2 box
     "$send_wm_delete" "$main"
-    box=$(window_of "$pid" '^Info$')
-    [[ -n $box ]] || fail "no box says which file the close of $pid kept"
-    focus_window "$box"
-    xdotool key Return
+    if [[ ${3:-} == kept ]]; then
+        box=$(window_of "$pid" '^Info$')
+        [[ -n $box ]] || fail "no box says which file the close of $pid kept"
+        focus_window "$box"
+        xdotool key Return
+    fi
     for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then
         [[ -n ${WK_E2E_SHOTS:-} ]] && import -window root "$WK_E2E_SHOTS/close-$pid.png"
@@ -104,7 +107,8 @@ shows() { [[ $("$wkx" show --decimal , "$1") == "$2" ]] || fail "$3"; }
 
 # 1. Two running copies. The first is stopped while it reads (and so holds) a long list;
 # the second, started meanwhile, cannot open the file and runs with an empty list. The
-# second's close keeps the unread file, the first's close keeps the second's file.
+# second's close, without changes, leaves the file it could not read as it is; the first's
+# close writes its list, and removes a temporary file that a killed save left behind.
 "$make_gift_list" 200000 "$work/many.wkx"
 cp "$work/many.wkx" "$file"
 start
@@ -122,18 +126,16 @@ second_main=$(main_window_of "$second")
 kill -CONT "$first"
 first_main=$(main_window_of "$first")
 close_and_wait "$second" "$second_main"
-same "$file.bak" "$work/many.wkx" "the second copy's close did not keep the file it could not read"
-shows "$file" "= 0 DM" "the second copy did not write its empty list"
-cp "$file" "$work/second.wkx"
+same "$file" "$work/many.wkx" "the second copy's close changed the file it could not read"
+printf 'halb' >"$file.tmp-Ab12Cd"
 close_and_wait "$first" "$first_main"
-same "$file.bak2" "$work/second.wkx" "the first copy's close did not keep the second's file"
 same "$file" "$work/many.wkx" "the first copy did not write its list"
-[[ -e $file.bak3 ]] && fail "more was kept than the two files"
-rm -f "$file".bak*
-echo "PASS: two running copies keep each other's file"
+compgen -G "$file.bak*" >/dev/null && fail "a file was kept: $(ls "$work")"
+[[ -e $file.tmp-Ab12Cd ]] && fail "the stale temporary file is still there"
+echo "PASS: two running copies leave each other's file whole"
 
 # 2. Another process holds a lock on the file at start: the open fails, and the close
-# after the lock is gone keeps the file before it writes the empty list.
+# after the lock is gone, without changes, leaves the file as it is.
 cp "$one_gift" "$file"
 # The subshell takes the lock and becomes the sleep that holds it, so that ending that one
 # process releases the lock.
@@ -147,22 +149,19 @@ main=$(main_window_of "$app")
 kill "$holder"; wait "$holder" 2>/dev/null || true
 holder=0
 close_and_wait "$app" "$main"
-same "$file.bak" "$one_gift" "the file locked at start was not kept"
-shows "$file" "= 0 DM" "the empty list was not written"
-rm -f "$file".bak*
-echo "PASS: a file locked by another process at start is kept"
+same "$file" "$one_gift" "the file locked at start was changed"
+compgen -G "$file.bak*" >/dev/null && fail "a file was kept: $(ls "$work")"
+echo "PASS: a file locked by another process at start is left as it is"
 
-# 3. The file is replaced while the program runs (another tool writes it): the close keeps
-# the replacement and writes the program's list. A temporary file that a killed save left
-# behind is removed.
+# 3. The file is replaced while the program runs (another tool writes it): the close of a
+# copy without changes leaves the replacement as it is.
 cp "$one_gift" "$file"
 start
 main=$(main_window_of "$app")
-"$wkx" resave "$work/second.wkx" "$file"
+"$make_gift_list" 3 "$work/replaced.wkx"
+"$wkx" resave "$work/replaced.wkx" "$file"
 cp "$file" "$work/replaced.wkx"
-printf 'halb' >"$file.tmp-Ab12Cd"
 close_and_wait "$app" "$main"
-same "$file.bak" "$work/replaced.wkx" "the file replaced meanwhile was not kept"
-same "$file" "$one_gift" "the program's list was not written"
-[[ -e $file.tmp-Ab12Cd ]] && fail "the stale temporary file is still there"
-echo "PASS: a file replaced while the program runs is kept"
+same "$file" "$work/replaced.wkx" "the file replaced meanwhile was written over"
+compgen -G "$file.bak*" >/dev/null && fail "a file was kept: $(ls "$work")"
+echo "PASS: a file replaced while the program runs is left to the newer version"

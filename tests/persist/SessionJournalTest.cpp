@@ -2,6 +2,8 @@
 
 #include "base/Crc32c.h"
 #include "base/Failures.h"
+#include "base/FilePaths.h"
+#include "support/FailingCalls.h"
 #include "support/HeldLock.h"
 #include "support/TempDir.h"
 
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -95,23 +98,43 @@ TEST(SessionJournalFormatTest, ATornLastRecordIsIgnoredAtEveryCut) {
                                      : cut >= header.size() + first.size() ? 1
                                                                            : 0;
         EXPECT_EQ(content.Edits.size(), expected) << "cut at " << cut;
+        EXPECT_FALSE(content.Damaged) << "cut at " << cut;
         EXPECT_EQ(content.WholeLength, header.size() + (expected >= 1 ? first.size() : 0) +
                                            (expected == 2 ? second.size() : 0));
     }
 }
 
-TEST(SessionJournalFormatTest, ADamagedRecordEndsTheRecords) {
+// A byte damaged in any record that a whole record follows is damage, never a torn end: the
+// records before it are read, and the journal says that more followed. Damage in the last
+// record looks like a torn end and is read as one.
+TEST(SessionJournalFormatTest, DamageBeforeAWholeRecordIsToldAtEveryByte) {
     const std::string header = EncodeJournalHeader(kBase, "Geschenke.wkx");
-    const std::string first = EncodeEditsRecord("eins");
-    const std::string second = EncodeEditsRecord("zwei");
-    const std::string third = EncodeEditsRecord("drei");
-    const std::string whole = header + first + second + third;
-    for (std::size_t at = header.size() + first.size();
-         at < header.size() + first.size() + second.size(); ++at) {
-        std::string damaged = whole;
-        damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
-        const TJournalContent content = ParseJournal(damaged);
-        EXPECT_EQ(Strings(content.Edits), std::vector<std::string>{"eins"}) << "damage at " << at;
+    const std::vector<std::string> records = {
+        EncodeEditsRecord("eins"), EncodeSavedRecord(kOther),
+        EncodeEditsRecord(std::string("\x01\x00\x00\x00zwei", 8)), EncodeEditsRecord("drei")};
+    std::string whole = header;
+    std::vector<std::size_t> starts;
+    for (const std::string& record : records) {
+        starts.push_back(whole.size());
+        whole += record;
+    }
+    const std::vector<std::string> edits = {"eins", "", std::string("\x01\x00\x00\x00zwei", 8),
+                                            "drei"};
+    for (std::size_t at = header.size(); at < whole.size(); ++at) {
+        const std::size_t hit = static_cast<std::size_t>(
+            std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1);
+        for (const unsigned char flip : {0x01, 0x80, 0xFF}) {
+            std::string damaged = whole;
+            damaged[at] = static_cast<char>(damaged[at] ^ flip);
+            const TJournalContent content = ParseJournal(damaged);
+            std::vector<std::string> before;
+            for (std::size_t r = 0; r < hit; ++r)
+                if (r != 1)
+                    before.push_back(edits[r]);
+            EXPECT_EQ(Strings(content.Edits), before) << "damage at " << at;
+            EXPECT_EQ(content.WholeLength, starts[hit]) << "damage at " << at;
+            EXPECT_EQ(content.Damaged, hit + 1 < records.size()) << "damage at " << at;
+        }
     }
 }
 
@@ -464,6 +487,192 @@ TEST(SessionJournalTest, KeepCurrentKeepsTheJournalAndStartsOneThatAppliesToNoth
     ASSERT_TRUE(journal.AppendEdits("zwei"));
     EXPECT_EQ(ParseJournal(ReadFileBytes(journal.Path())).Base.Kind,
               TListFileState::TKind::Unrepeatable);
+}
+
+// ---- damage ----
+
+TEST(SessionJournalTest, ADamagedJournalIsBroughtBackUpToTheDamageAndKeptWhole) {
+    TFolder f;
+    {
+        TSessionJournal journal(f.list);
+        journal.Recover(kBase);
+        for (const char* edits : {"eins", "zwei", "drei"})
+            ASSERT_TRUE(journal.AppendEdits(edits));
+    }
+    const fs::path path = f.Journal();
+    std::string damaged = ReadFileBytes(path);
+    const std::size_t second =
+        EncodeJournalHeader(kBase, "Geschenke.wkx").size() + EncodeEditsRecord("eins").size();
+    damaged[second + 9] = 'Z';
+    WriteFileBytes(path, damaged);
+    {
+        TSessionJournal journal(f.list);
+        const TJournalRecovery recovery = journal.Recover(kBase);
+        EXPECT_EQ(Strings(recovery.Edits), std::vector<std::string>{"eins"});
+        EXPECT_EQ(recovery.Adopted, path.string());
+        EXPECT_EQ(recovery.Kept, std::vector<std::string>{f.list + ".journal.bak"});
+        EXPECT_EQ(recovery.Damaged, recovery.Kept);
+        EXPECT_EQ(ReadFileBytes(f.list + ".journal.bak"), damaged);
+        EXPECT_EQ(ReadFileBytes(path), damaged.substr(0, second));
+        ASSERT_TRUE(journal.AppendEdits("vier"));
+    }
+    EXPECT_EQ(Strings(TSessionJournal(f.list).Recover(kBase).Edits),
+              (std::vector<std::string>{"eins", "vier"}));
+}
+
+// What a clean journal could lose without a word (no record read, or a save of the text in
+// the file as its last readable record) is kept when damage hides records after it.
+TEST(SessionJournalTest, ADamagedJournalIsNeverRemoved) {
+    TFolder f;
+    const std::string header = EncodeJournalHeader(kBase, "Geschenke.wkx");
+    std::string firstDamaged = header + EncodeEditsRecord("eins") + EncodeEditsRecord("zwei");
+    firstDamaged[header.size() + 9] = 'X';
+    std::string savedThenDamaged =
+        header + EncodeSavedRecord(kOther) + EncodeEditsRecord("eins") + EncodeEditsRecord("zwei");
+    savedThenDamaged[header.size() + EncodeSavedRecord(kOther).size() + 9] = 'X';
+    WriteFileBytes(f.list + ".journal-aaaaaa", firstDamaged);
+    WriteFileBytes(f.list + ".journal-bbbbbb", savedThenDamaged);
+    TSessionJournal journal(f.list);
+    const TJournalRecovery recovery = journal.Recover(kOther);
+    EXPECT_EQ(recovery.Kept.size(), 2u);
+    EXPECT_EQ(recovery.Damaged.size(), 2u);
+    EXPECT_TRUE(recovery.Edits.empty());
+}
+
+// Handed over for merging instead of kept: every journal that cannot simply be replayed,
+// oldest first, held until it is kept or removed; the newest over the file's text is still
+// brought back.
+TEST(SessionJournalTest, JournalsThatCannotBeReplayedAreHandedOverOldestFirst) {
+    TFolder f;
+    std::vector<std::string> paths;
+    {
+        TSessionJournal a(f.list), b(f.list), c(f.list);
+        a.Recover(kOther);
+        b.Recover(kBase);
+        c.Recover(kBase);
+        for (TSessionJournal* journal : {&a, &b, &c}) {
+            ASSERT_TRUE(journal->AppendEdits("x"));
+            paths.push_back(journal->Path());
+        }
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        fs::last_write_time(paths[i], fs::file_time_type::clock::now() -
+                                          std::chrono::seconds(30 - static_cast<int>(i)));
+    TSessionJournal journal(f.list);
+    TJournalRecovery recovery = journal.Recover(kBase, {}, TOtherJournals::Hand);
+    EXPECT_EQ(recovery.Adopted, paths[2]);
+    EXPECT_TRUE(recovery.Kept.empty());
+    ASSERT_EQ(recovery.Handed.size(), 2u);
+    EXPECT_EQ(recovery.Handed[0].Path(), paths[0]);
+    EXPECT_EQ(recovery.Handed[1].Path(), paths[1]);
+    // Held: another start leaves them alone.
+    EXPECT_TRUE(TSessionJournal(f.list).Recover(kBase, {}, TOtherJournals::Hand).Handed.empty());
+    EXPECT_EQ(journal.KeepHanded(recovery.Handed[0]), f.list + ".journal.bak");
+    journal.RemoveHanded(recovery.Handed[1]);
+    EXPECT_FALSE(fs::exists(paths[0]));
+    EXPECT_FALSE(fs::exists(paths[1]));
+    EXPECT_EQ(JournalFiles(f.dir.Path()),
+              (std::vector<std::string>{NameOfPath(paths[2]), "Geschenke.wkx.journal.bak"}));
+}
+
+// ---- the base ----
+
+TFileIdentity IdentityOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return TFileIdentity::Of(info);
+}
+
+// Writes a new text over the list the way a save does: a new file renamed over the old one.
+void SaveByAnotherCopy(const std::string& list, const std::string& text) {
+    WriteFileBytes(list + ".anders", text);
+    fs::rename(list + ".anders", list);
+}
+
+std::vector<std::string> BaseFiles(const fs::path& folder) {
+    return FileNamesContaining(folder, ".base");
+}
+
+TEST(SessionJournalBaseTest, TheBaseIsTheFileAsReadAndOutlivesASaveByAnotherCopy) {
+    TFolder f;
+    WriteFileBytes(f.list, "alt");
+    std::string base;
+    {
+        TSessionJournal journal(f.list);
+        journal.Recover(ReadState(3, 1), IdentityOf(f.list));
+        EXPECT_TRUE(BaseFiles(f.dir.Path()).empty()) << "made before the first change";
+        ASSERT_TRUE(journal.AppendEdits("eins"));
+        base = JournalBasePath(journal.Path());
+        EXPECT_TRUE(fs::equivalent(base, f.list)) << "a hard link";
+        SaveByAnotherCopy(f.list, "neu");
+        EXPECT_EQ(ReadFileBytes(base), "alt");
+    } // killed
+    // The next start finds the file changed: the journal is kept with its base.
+    TSessionJournal journal(f.list);
+    const TJournalRecovery recovery = journal.Recover(ReadState(3, 2), IdentityOf(f.list));
+    ASSERT_EQ(recovery.Kept, std::vector<std::string>{f.list + ".journal.bak"});
+    EXPECT_EQ(ReadFileBytes(JournalBasePath(recovery.Kept[0])), "alt");
+    EXPECT_EQ(BaseFiles(f.dir.Path()), std::vector<std::string>{"Geschenke.wkx.journal.bak.base"});
+    // A save takes the base with the journal; the next journal's base is the file saved.
+    ASSERT_TRUE(journal.AppendEdits("zwei"));
+    EXPECT_EQ(ReadFileBytes(JournalBasePath(journal.Path())), "neu");
+    SaveByAnotherCopy(f.list, "gespeichert");
+    journal.Saved(ReadState(11, 3), IdentityOf(f.list));
+    EXPECT_EQ(BaseFiles(f.dir.Path()), std::vector<std::string>{"Geschenke.wkx.journal.bak.base"});
+    ASSERT_TRUE(journal.AppendEdits("drei"));
+    EXPECT_EQ(ReadFileBytes(JournalBasePath(journal.Path())), "gespeichert");
+}
+
+// No base is better than a wrong one: none when there was no file, and none when the file
+// changed between its load and the first change.
+TEST(SessionJournalBaseTest, NoBaseWithoutTheFileAsRead) {
+    TFolder f;
+    {
+        TSessionJournal journal(f.list);
+        journal.Recover(TListFileState{});
+        ASSERT_TRUE(journal.AppendEdits("eins"));
+        EXPECT_FALSE(fs::exists(JournalBasePath(journal.Path())));
+    }
+    TFolder g;
+    WriteFileBytes(g.list, "alt");
+    TSessionJournal journal(g.list);
+    journal.Recover(ReadState(3, 1), IdentityOf(g.list));
+    SaveByAnotherCopy(g.list, "neu");
+    ASSERT_TRUE(journal.AppendEdits("eins"));
+    EXPECT_TRUE(BaseFiles(g.dir.Path()).empty());
+}
+
+TEST(SessionJournalBaseTest, WithoutHardLinksTheBaseIsACopy) {
+    TFolder f;
+    WriteFileBytes(f.list, "alt");
+    TSessionJournal journal(f.list);
+    journal.Recover(ReadState(3, 1), IdentityOf(f.list));
+    {
+        TFailingCalls noLinks(TCallFault{.Call = "link", .Nth = 1, .Errno = EPERM, .Times = 100});
+        ASSERT_TRUE(journal.AppendEdits("eins"));
+    }
+    const std::string base = JournalBasePath(journal.Path());
+    EXPECT_FALSE(fs::equivalent(base, f.list));
+    EXPECT_EQ(ReadFileBytes(base), "alt");
+}
+
+// A base whose journal is gone is removed at start; a base is never taken for a journal, and
+// the base of a running copy's journal stays.
+TEST(SessionJournalBaseTest, ALostBaseIsRemovedAndNoBaseIsTakenForAJournal) {
+    TFolder f;
+    WriteFileBytes(f.list, "alt");
+    TSessionJournal running(f.list);
+    running.Recover(ReadState(3, 1), IdentityOf(f.list));
+    ASSERT_TRUE(running.AppendEdits("eins"));
+    WriteFileBytes(f.list + ".journal-Lost12.base", "verloren");
+    WriteFileBytes(f.list + ".journal.bak.base", "behalten");
+    TSessionJournal journal(f.list);
+    const TJournalRecovery recovery = journal.Recover(ReadState(3, 1), IdentityOf(f.list));
+    EXPECT_TRUE(recovery.Kept.empty());
+    EXPECT_TRUE(recovery.Edits.empty());
+    EXPECT_EQ(BaseFiles(f.dir.Path()),
+              (std::vector<std::string>{NameOfPath(JournalBasePath(running.Path())),
+                                        "Geschenke.wkx.journal.bak.base"}));
 }
 
 } // namespace

@@ -157,4 +157,29 @@ TEST(SideFiles, KeepingTakesTheFirstFreeNameUpToTheBound) {
     EXPECT_EQ(tried.size(), 2u);
 }
 
+// A version kept beside the list is named after the local minute it was kept in, numbered
+// when that name is taken; a write that fails leaves nothing behind.
+TEST(SideFiles, AKeptVersionIsAFileOfItsOwnNamedAfterItsTime) {
+    TTempDir dir;
+    const std::string list = (dir / "Geschenke.wkx").string();
+    std::tm when{};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 11;
+    when.tm_mday = 7;
+    when.tm_hour = 9;
+    when.tm_min = 5;
+    when.tm_isdst = -1;
+    const std::string base = KeptVersionName(list, std::mktime(&when));
+    EXPECT_EQ(base, list + ".sitzung-2026-12-07-0905.bak");
+    EXPECT_EQ(KeepText(base, "eins"), base);
+    EXPECT_EQ(KeepText(base, "zwei"), base + "2");
+    EXPECT_EQ(ReadFileBytes(base), "eins");
+    EXPECT_EQ(ReadFileBytes(base + "2"), "zwei");
+    {
+        TFailingCalls full(TCallFault{.Call = "write", .Nth = 1, .Errno = ENOSPC});
+        EXPECT_EQ(KeepText(base, "drei"), "");
+    }
+    EXPECT_FALSE(fs::exists(base + "3"));
+}
+
 } // namespace side_files_test

@@ -127,6 +127,12 @@ const std::string& TGiftListFile::DataDir() {
     return m_dataDir;
 }
 
+bool TGiftListFile::ChangedSinceSeen() {
+    struct stat now;
+    return Sys::Stat(FilePath().c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+           TFileIdentity::Of(now) != m_lastSeen;
+}
+
 std::vector<std::string> TGiftListFile::TakeKeptFiles() {
     return std::exchange(m_kept, {});
 }

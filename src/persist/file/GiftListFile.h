@@ -42,6 +42,15 @@ public:
 
     // The file as the last load found it (or, after a save, as the save wrote it).
     const TListFileState& State() const { return m_state; }
+    // The file as the last load read it or the last save wrote it (Present false: none).
+    const TFileIdentity& LastSeen() const { return m_lastSeen; }
+    // Whether a file is at the path now that is not the one last read or written (another
+    // copy, wkx or an editor wrote it since).
+    bool ChangedSinceSeen();
+    // Whether the file was present at start but not read whole (the first save keeps it).
+    bool KeepsUnreadFile() const { return m_keepUnreadFile; }
+    // Takes the file now at the path as seen: a save replaces it without keeping it.
+    void AcceptSeen(const TFileIdentity& file) { m_lastSeen = file; }
     // The paths of the files that saves kept as ".bak" since the last call.
     std::vector<std::string> TakeKeptFiles();
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -93,7 +94,79 @@ std::string Frame(TRecordKind kind, std::string_view body) {
     return record;
 }
 
+// The payload of the record at bytes[at...] when it is whole: its length fits, its checksum
+// holds and it is of a known kind.
+std::optional<std::string_view> RecordAt(std::string_view bytes, std::size_t at) {
+    if (bytes.size() - at < kFrameBytes + 1)
+        return std::nullopt;
+    const std::uint32_t length = Get<std::uint32_t>(bytes, at);
+    if (length == 0 || length > kMaxJournalRecord || length > bytes.size() - at - kFrameBytes)
+        return std::nullopt;
+    const std::string_view payload = bytes.substr(at + kFrameBytes, length);
+    // The kind before the checksum: a search through damaged bytes checksums few places.
+    TListFileState saved;
+    const auto kind = static_cast<TRecordKind>(payload[0]);
+    if (kind != TRecordKind::Edits &&
+        (kind != TRecordKind::Saved || length != 1 + kStateBytes || !GetState(payload, 1, saved)))
+        return std::nullopt;
+    if (Crc32c(Crc32c(0, bytes.substr(at, 4)), payload) != Get<std::uint32_t>(bytes, at + 4))
+        return std::nullopt;
+    return payload;
+}
+
 // ---- the files ----
+
+// Removes a journal and then its base: a base never stays without its journal for long, and
+// the leftovers scan removes one that did.
+void RemoveJournal(const std::string& path) {
+    Sys::Unlink(path.c_str());
+    Sys::Unlink(JournalBasePath(path).c_str());
+}
+
+// Gives the journal kept as `kept` the base of the journal at `path`: moves it there, or, when
+// the journal stays too, links (or copies) it.
+void KeepBase(const std::string& path, const std::string& kept, bool move) {
+    const std::string base = JournalBasePath(path);
+    const std::string keptBase = JournalBasePath(kept);
+    if (move) {
+        Sys::Rename(base.c_str(), keptBase.c_str());
+        return;
+    }
+    // A base left by a kept journal removed since is no base of this one.
+    Sys::Unlink(keptBase.c_str());
+    if (Sys::Link(base.c_str(), keptBase.c_str()) == 0 || errno == ENOENT)
+        return;
+    const int fd = Sys::Open(base.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd >= 0) {
+        CopyFileTo(fd, keptBase, 0600);
+        ::close(fd);
+    }
+}
+
+// Removes every "<prefix>XXXXXX.base" whose journal is gone: a copy killed between removing
+// its journal and its base left it.
+void RemoveLostBases(const std::string& prefix) {
+    const std::string folder = FolderOfPath(prefix);
+    const std::string namePrefix = NameOfPath(prefix);
+    constexpr std::string_view kBaseEnd = ".base";
+    DIR* dir = Sys::OpenFolder(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> lost;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!name.ends_with(kBaseEnd))
+            continue;
+        const std::string journal = name.substr(0, name.size() - kBaseEnd.size());
+        struct stat info;
+        if (IsMadeName(journal, namePrefix) && Sys::Lstat((folder + journal).c_str(), &info) != 0 &&
+            errno == ENOENT)
+            lost.push_back(folder + name);
+    }
+    ::closedir(dir);
+    for (const std::string& path : lost)
+        Sys::Unlink(path.c_str());
+}
 
 // A journal found beside the list, held locked.
 struct TFoundJournal {
@@ -120,8 +193,21 @@ std::string KeepJournal(const std::string& path, const std::string& listPath) {
             return linked ||
                    (errno != EEXIST && Sys::RenameNoReplace(path.c_str(), name.c_str()) == 0);
         });
+    if (!kept.empty())
+        KeepBase(path, kept, true);
     if (linked)
         Sys::Unlink(path.c_str());
+    return kept;
+}
+
+// Keeps a copy of a journal that stays where it is, with its base, by the .bak rule.
+std::string KeepJournalCopy(int fd, const std::string& path, const std::string& listPath) {
+    const std::string kept =
+        KeepUnderFreeName(listPath + ".journal.bak", [&](const std::string& name) {
+            return CopyFileTo(fd, name, S_IRUSR | S_IWUSR);
+        });
+    if (!kept.empty())
+        KeepBase(path, kept, false);
     return kept;
 }
 
@@ -195,28 +281,26 @@ TJournalContent ParseJournal(std::string_view bytes) {
 
     std::size_t at = headerLength;
     content.WholeLength = at;
-    while (bytes.size() - at >= kFrameBytes) {
-        const std::uint32_t length = Get<std::uint32_t>(bytes, at);
-        if (length == 0 || length > kMaxJournalRecord || length > bytes.size() - at - kFrameBytes)
-            break;
-        const std::string_view payload = bytes.substr(at + kFrameBytes, length);
-        if (Crc32c(Crc32c(0, bytes.substr(at, 4)), payload) != Get<std::uint32_t>(bytes, at + 4))
-            break;
-        const auto kind = static_cast<TRecordKind>(payload[0]);
-        TListFileState saved;
-        if (kind == TRecordKind::Edits) {
-            content.Edits.push_back(payload.substr(1));
+    while (const std::optional<std::string_view> payload = RecordAt(bytes, at)) {
+        if (static_cast<TRecordKind>((*payload)[0]) == TRecordKind::Edits) {
+            content.Edits.push_back(payload->substr(1));
             content.SavedAs.reset();
-        } else if (kind == TRecordKind::Saved && payload.size() == 1 + kStateBytes &&
-                   GetState(payload, 1, saved)) {
-            content.SavedAs = saved;
         } else {
-            break;
+            TListFileState saved;
+            GetState(*payload, 1, saved);
+            content.SavedAs = saved;
         }
-        at += kFrameBytes + length;
+        at += kFrameBytes + payload->size();
         content.WholeLength = at;
     }
+    // A record that could not be read: a torn end, unless a whole record follows.
+    for (std::size_t next = at + 1; next < bytes.size() && !content.Damaged; ++next)
+        content.Damaged = RecordAt(bytes, next).has_value();
     return content;
+}
+
+std::string JournalBasePath(const std::string& journalPath) {
+    return journalPath + ".base";
 }
 
 TSessionJournal::TSessionJournal(std::string listPath) : m_listPath(std::move(listPath)) {}
@@ -232,10 +316,13 @@ std::string TSessionJournal::Path() const {
     return m_file ? m_file.Path() : m_listPath + ".journal-\xE2\x80\xA6";
 }
 
-TJournalRecovery TSessionJournal::Recover(const TListFileState& loaded) {
+TJournalRecovery TSessionJournal::Recover(const TListFileState& loaded, const TFileIdentity& read,
+                                          TOtherJournals others) {
     m_base = loaded;
+    m_baseFile = read;
     TJournalRecovery recovery;
     const std::string listName = NameOfPath(m_listPath);
+    RemoveLostBases(m_listPath + ".journal-");
 
     std::vector<TFoundJournal> found;
     for (TLeftover& leftover : LockLeftovers(m_listPath + ".journal-", O_RDWR, true)) {
@@ -265,26 +352,43 @@ TJournalRecovery TSessionJournal::Recover(const TListFileState& loaded) {
             // Written beside another list file and given this name since: not this list's
             // to apply, remove or keep.
         } else if (content.Header == TJournalContent::THeader::Torn ||
-                   (whole && content.Edits.empty()) ||
-                   (whole && content.SavedAs && content.SavedAs->SameText(loaded))) {
+                   (whole && !content.Damaged &&
+                    (content.Edits.empty() ||
+                     (content.SavedAs && content.SavedAs->SameText(loaded))))) {
             // Nothing to bring back: a journal being made when its copy was killed, one
             // without a whole record of edits, or one whose save is the text in the file now.
-            Sys::Unlink(path.c_str());
+            RemoveJournal(path);
         } else if (whole && !adopted && content.Base.SameText(loaded)) {
             adopted = &journal;
             continue;
+        } else if (whole && others == TOtherJournals::Hand) {
+            recovery.Handed.push_back(std::move(journal.File));
+            continue;
         } else {
             const std::string kept = KeepJournal(path, m_listPath);
-            if (!kept.empty())
+            if (!kept.empty()) {
                 recovery.Kept.push_back(kept);
+                if (content.Damaged)
+                    recovery.Damaged.push_back(kept);
+            }
         }
         journal.File.Close();
     }
 
+    std::reverse(recovery.Handed.begin(), recovery.Handed.end());
+
     if (adopted) {
-        // Records go on after the last whole one: a torn end is cut off first.
+        // Records go on after the last whole one: a torn end is cut off first. What follows
+        // damage is no torn end: the whole journal is kept first.
         const std::size_t whole = adopted->Content.WholeLength;
         const int fd = adopted->File.Fd();
+        if (adopted->Content.Damaged) {
+            const std::string kept = KeepJournalCopy(fd, adopted->File.Path(), m_listPath);
+            if (!kept.empty()) {
+                recovery.Kept.push_back(kept);
+                recovery.Damaged.push_back(kept);
+            }
+        }
         if (whole < adopted->Bytes.size() &&
             (Sys::Truncate(fd, static_cast<off_t>(whole)) != 0 || Sys::Fdatasync(fd) != 0)) {
             // It cannot be written: replayed all the same, then kept, and this copy starts
@@ -307,15 +411,53 @@ TJournalRecovery TSessionJournal::Recover(const TListFileState& loaded) {
     return recovery;
 }
 
+std::string TSessionJournal::KeepHanded(THeldFile& journal) {
+    std::string kept = KeepJournal(journal.Path(), m_listPath);
+    journal.Close();
+    return kept;
+}
+
+void TSessionJournal::RemoveHanded(THeldFile& journal) {
+    RemoveJournal(journal.Path());
+    journal.Close();
+}
+
 bool TSessionJournal::Create() {
     m_file = MakeLockedFile(m_listPath + ".journal-");
     if (!m_file)
         return false;
     m_end = 0;
     m_nameOnDisk = false;
+    MakeBase();
     // The header goes out with the first records, in one write.
     m_unwritten.insert(0, EncodeJournalHeader(m_base, NameOfPath(m_listPath)));
     return true;
+}
+
+void TSessionJournal::MakeBase() {
+    if (m_base.Kind != TListFileState::TKind::Read || !m_baseFile.Present)
+        return;
+    const std::string base = JournalBasePath(m_file.Path());
+    // The file the name leads to now is the base only when it is still the file read.
+    const auto stillRead = [&](const struct stat& info) {
+        return TFileIdentity::Of(info) == m_baseFile;
+    };
+    struct stat info;
+    if (Sys::Link(m_listPath.c_str(), base.c_str()) == 0) {
+        if (Sys::Lstat(base.c_str(), &info) != 0 || !stillRead(info))
+            Sys::Unlink(base.c_str());
+        return;
+    }
+    if (errno == ENOENT)
+        return;
+    // No hard links here (or none to that file): a copy, taken from the file read.
+    const int fd = Sys::Open(m_listPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    if (Sys::Fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && stillRead(info) &&
+        CopyFileTo(fd, base, S_IRUSR | S_IWUSR) && (Sys::Fstat(fd, &info) != 0 || !stillRead(info)))
+        Sys::Unlink(base.c_str()); // changed while it was copied
+    ::close(fd);
 }
 
 bool TSessionJournal::WriteOut() {
@@ -351,6 +493,7 @@ std::string TSessionJournal::KeepCurrent() {
     Close();
     m_unwritten.clear();
     m_base = TListFileState::None();
+    m_baseFile = {};
     return kept;
 }
 
@@ -361,10 +504,11 @@ void TSessionJournal::SaveStarting(const TListFileState& written) {
     WriteOut();
 }
 
-void TSessionJournal::Saved(const TListFileState& written) {
+void TSessionJournal::Saved(const TListFileState& written, const TFileIdentity& file) {
     if (m_file)
-        Sys::Unlink(m_file.Path().c_str());
+        RemoveJournal(m_file.Path());
     Close();
     m_unwritten.clear();
     m_base = written;
+    m_baseFile = file;
 }

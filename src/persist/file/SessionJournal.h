@@ -8,7 +8,13 @@
 // The file: a header naming the list file and the state of its text that the records apply
 // to, then records, each a length, a checksum and the bytes. Every running copy writes its
 // own journal and holds an exclusive flock on it; no other copy touches a locked journal.
+//
+// Beside each journal lies its base, "<journal>.base": the text of the list file its records
+// apply to, a hard link to the file as it was read (a copy where the file system has no hard
+// links), none when there was no file. It is made with the journal and goes with it, so that
+// every journal, kept or not, can be turned into the list it stands for.
 #include "persist/file/SideFiles.h"
+#include "persist/file/TFileReplacement.h"
 
 #include <cstdint>
 #include <optional>
@@ -75,11 +81,18 @@ struct TJournalContent {
     std::optional<TListFileState> SavedAs;
     // The bytes up to the end of the last whole record; what follows is torn or damaged.
     std::size_t WholeLength = 0;
+    // What follows is damage, not a torn end: a whole record comes after the first that
+    // could not be read, so records were lost that the journal held.
+    bool Damaged = false;
 };
 
 // Reads a journal's bytes: the header, then records up to the first that is cut short, too
-// long or fails its checksum.
+// long, fails its checksum or is of no known kind; then looks for a whole record after that
+// one, to tell damage from a torn end.
 TJournalContent ParseJournal(std::string_view bytes);
+
+// The path of a journal's base.
+std::string JournalBasePath(const std::string& journalPath);
 
 // ---- the files ----
 
@@ -91,9 +104,20 @@ struct TJournalRecovery {
     std::string Bytes;
     std::vector<std::string_view> Edits;
     // Journals that do not apply to the list just loaded, kept as "<list file>.journal.bak"
-    // (".bak2", ...): their paths.
+    // (".bak2", ...), each with its base: their paths.
     std::vector<std::string> Kept;
+    // Of those, the damaged ones. The journal brought back may be the whole of one of them:
+    // then its records up to the damage are in Edits, and the whole journal is kept.
+    std::vector<std::string> Damaged;
+    // Handed over instead of kept (TOtherJournals::Hand): the journals over another text, and
+    // those over the same text older than the one brought back, held by this copy, oldest
+    // first, for the caller to merge into the list. Each is then kept or removed
+    // (KeepHanded, RemoveHanded); one let go is left as it is for the next start.
+    std::vector<THeldFile> Handed;
 };
+
+// What the start does with a journal that cannot simply be replayed.
+enum class TOtherJournals : unsigned char { Keep, Hand };
 
 class TSessionJournal {
 public:
@@ -108,16 +132,25 @@ public:
     // another list file is left alone. A journal without records,
     // or one whose last record is a save of the text now in the file, is removed; one over
     // the same text is brought back (of several, the one written last); every other is kept.
-    // Records from now on apply to `loaded`.
-    TJournalRecovery Recover(const TListFileState& loaded);
-
-    // Records from now on apply to a list in this state.
-    void SetBase(const TListFileState& base) { m_base = base; }
+    // A damaged journal over the same text is brought back up to the damage and kept whole.
+    // Bases whose journal is gone are removed. Records from now on apply to `loaded`, read
+    // from the file `read` (Present false: no file to take as base).
+    TJournalRecovery Recover(const TListFileState& loaded, const TFileIdentity& read = {},
+                             TOtherJournals others = TOtherJournals::Keep);
+    // A journal handed over at start, kept by the .bak rule with its base (its changes
+    // could not be merged), or removed with its base (they are in the file now). Gives the
+    // kept path (empty when it could not be kept); the journal is let go either way.
+    std::string KeepHanded(THeldFile& journal);
+    void RemoveHanded(THeldFile& journal);
 
     // Appends one record of edits and flushes it to disk, making the journal first when
     // there is none. A record that cannot be written stays, with any before it, and goes
     // first the next time; false while that is so.
     bool AppendEdits(std::string_view edits);
+    // Whether a change was recorded since the start or the last save.
+    bool HasRecords() const { return m_file || !m_unwritten.empty(); }
+    // The state of the text the records apply to.
+    const TListFileState& Base() const { return m_base; }
     // The journal's path, or the path one would have when none is made yet.
     std::string Path() const;
 
@@ -130,16 +163,18 @@ public:
     // saved. Best effort.
     void SaveStarting(const TListFileState& written);
     // After a successful save: removes this copy's journal; records from now on apply to
-    // `written`, in a new journal.
-    void Saved(const TListFileState& written);
+    // `written`, the file `file`, in a new journal.
+    void Saved(const TListFileState& written, const TFileIdentity& file = {});
 
 private:
     bool Create();
+    void MakeBase();
     bool WriteOut();
     void Close();
 
     std::string m_listPath;
     TListFileState m_base;
+    TFileIdentity m_baseFile;  // the file m_base was read from or written as
     THeldFile m_file;          // the journal, locked; none while there is none
     std::uint64_t m_end = 0;   // the length of its whole records
     bool m_nameOnDisk = false; // its folder flushed since it was made

@@ -2,9 +2,11 @@
 
 #include "base/FilePaths.h"
 #include "base/SystemCalls.h"
+#include "persist/stream/TFileStream.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -135,4 +137,79 @@ void SyncFolder(const std::string& folder) {
         Sys::Fsync(fd);
         ::close(fd);
     }
+}
+
+bool CopyFileTo(int sourceFd, const std::string& destination, mode_t mode) {
+    const int out = Sys::Open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (out < 0)
+        return false;
+    TFileStream copy(out);
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+        ssize_t got = Sys::ReadAt(sourceFd, buffer, sizeof buffer, offset);
+        if (got == 0)
+            break;
+        if (got < 0 || copy.Write(buffer, got) != got) {
+            Sys::Unlink(destination.c_str());
+            errno = EIO;
+            return false;
+        }
+        offset += got;
+    }
+    if (Sys::Fsync(out) != 0 || !copy.Close()) {
+        Sys::Unlink(destination.c_str());
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+std::string KeptVersionName(const std::string& listPath, std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    std::string name = listPath + ".sitzung-";
+    // Each field with its leading zeros, as wide as it always is.
+    const auto field = [&](int value, int width) {
+        char digits[8];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        name.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(width - (end - digits), 0)),
+                    '0');
+        name.append(digits, end);
+    };
+    field(local.tm_year + 1900, 4);
+    name += '-';
+    field(local.tm_mon + 1, 2);
+    name += '-';
+    field(local.tm_mday, 2);
+    name += '-';
+    field(local.tm_hour, 2);
+    field(local.tm_min, 2);
+    return name + ".bak";
+}
+
+std::string KeepText(const std::string& base, std::string_view text) {
+    const std::string kept = KeepUnderFreeName(base, [&](const std::string& name) {
+        const int fd =
+            Sys::Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            return false;
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t put = Sys::Write(fd, text.data() + done, text.size() - done);
+            if (put <= 0)
+                break;
+            done += static_cast<std::size_t>(put);
+        }
+        const bool written = done == text.size() && Sys::Fsync(fd) == 0;
+        ::close(fd);
+        if (!written) {
+            Sys::Unlink(name.c_str());
+            errno = EIO;
+        }
+        return written;
+    });
+    if (!kept.empty())
+        SyncFolder(FolderOfPath(kept));
+    return kept;
 }

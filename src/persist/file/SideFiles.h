@@ -3,8 +3,10 @@
 // file of this copy (a temporary file, a journal) made under a unique name and held with an
 // exclusive flock while the copy needs it; the leftovers of copies that are gone, told from
 // a running copy's files by that lock; and versions kept as "<file>.bak", ".bak2", ...
+#include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -54,6 +56,20 @@ std::vector<TLeftover> LockLeftovers(const std::string& prefix, int access, bool
 // failed, or when the first kMaxKeptNames names are all taken (errno EEXIST then).
 std::string KeepUnderFreeName(const std::string& base,
                               const std::function<bool(const std::string& name)>& keepAs);
+
+// The name under which a version of the list that the program does not apply (another
+// copy's changes it could not merge, a damaged journal's) is kept beside it, for the local
+// time `when`: "<list>.sitzung-YYYY-MM-DD-HHMM.bak"; KeepText numbers it when it is taken.
+std::string KeptVersionName(const std::string& listPath, std::time_t when);
+
+// Writes text, flushed to disk with its name, into a new file under the first free name of
+// base, base + "2", ... (KeepUnderFreeName). Gives the name; empty when nothing could be
+// written (a file begun is removed again).
+std::string KeepText(const std::string& base, std::string_view text);
+
+// Copies the whole file behind sourceFd into a new file made with mode, and flushes it; false
+// when that fails, with errno EEXIST when the name is taken (a copy begun is removed again).
+bool CopyFileTo(int sourceFd, const std::string& destination, mode_t mode);
 
 // Flushes a folder, so that the names just made or changed in it are on disk. Best effort:
 // some file systems cannot flush a folder.

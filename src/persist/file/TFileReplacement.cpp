@@ -37,34 +37,6 @@ void RemoveStaleTemporaries(const std::string& target) {
         Sys::Unlink(leftover.File.Path().c_str());
 }
 
-// Copies the whole file behind sourceFd into a new file; false when that fails, with
-// errno EEXIST when the name is taken.
-bool CopyFileTo(int sourceFd, const std::string& destination, mode_t mode) {
-    const int out = Sys::Open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (out < 0)
-        return false;
-    TFileStream copy(out);
-    char buffer[65536];
-    off_t offset = 0;
-    for (;;) {
-        ssize_t got = Sys::ReadAt(sourceFd, buffer, sizeof buffer, offset);
-        if (got == 0)
-            break;
-        if (got < 0 || copy.Write(buffer, got) != got) {
-            Sys::Unlink(destination.c_str());
-            errno = EIO;
-            return false;
-        }
-        offset += got;
-    }
-    if (Sys::Fsync(out) != 0 || !copy.Close()) {
-        Sys::Unlink(destination.c_str());
-        errno = EIO;
-        return false;
-    }
-    return true;
-}
-
 // The new content on its way to the temporary file: collected into large pieces, each
 // written at once and sent on to the disk right away, so that the flush before the rename
 // finds little left to do. A failing write is reported by the write that meets it, or by

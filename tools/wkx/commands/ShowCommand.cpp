@@ -7,7 +7,6 @@
 #include "base/Failures.h"
 #include "components/Form1Tree.h"
 #include "core/EscapedText.h"
-#include "persist/file/RecordText.h"
 
 #include <optional>
 
@@ -30,7 +29,7 @@ int RunShow(const TParsedArguments& arguments, TConsole& console) {
     TForm1Tree form;
     std::optional<std::string> failure;
     try {
-        LoadRecordFromText(input.Stream(), form.ListView1);
+        LoadGiftList(input.Stream(), arguments.File(0), form, console);
         form.UpdateTotal(separator);
     } catch (const Exception& e) {
         failure = e.Message();

@@ -1,5 +1,6 @@
 #include "commands/ToolFiles.h"
 #include "commands/Commands.h"
+#include "commands/JournalInput.h"
 
 #include "base/FormatMessage.h"
 #include "base/SystemCalls.h"
@@ -114,9 +115,16 @@ void TCommandOutput::Finish() {
         PrintNote(m_console, FormatMessage(kInputKept, Utf8ToWin1252(*kept)));
 }
 
+void LoadGiftList(TStream& stream, std::string_view path, TForm1Tree& form, TConsole& console) {
+    if (IsJournalInput(stream))
+        LoadJournalInput(stream, path, form, console);
+    else
+        LoadRecordFromText(stream, form.ListView1);
+}
+
 TFileIdentity LoadGiftListInput(std::string_view path, TForm1Tree& form, TConsole& console) {
     TCommandInput input(path, console);
-    LoadRecordFromText(input.Stream(), form.ListView1);
+    LoadGiftList(input.Stream(), path, form, console);
     return input.Identity();
 }
 

@@ -88,9 +88,13 @@ private:
     TMemoryStream m_whole;
 };
 
-// Reads the gift list file (or standard input) into the designed list as the program does
-// at start; its failures are TCommandInput's and the load's. Gives the file read.
+// Reads a gift list file's text into the designed list as the program does at start, or a
+// session journal as the list it stands for (JournalInput.h); path: where the stream was
+// read from.
 class TForm1Tree;
+void LoadGiftList(TStream& stream, std::string_view path, TForm1Tree& form, TConsole& console);
+// Reads the gift list file or journal (or standard input) as LoadGiftList; its failures are
+// TCommandInput's and the load's. Gives the file read.
 TFileIdentity LoadGiftListInput(std::string_view path, TForm1Tree& form, TConsole& console);
 
 // Prints "wkx: " and the message as the error box shows it, in UTF-8, on the error stream.

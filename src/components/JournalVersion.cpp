@@ -1,0 +1,164 @@
+#include "components/JournalVersion.h"
+
+#include "base/Crc32c.h"
+#include "base/SystemCalls.h"
+#include "components/Form1Tree.h"
+#include "components/ListMerge.h"
+#include "components/ListSession.h"
+#include "persist/file/RecordText.h"
+#include "persist/stream/TMemoryStream.h"
+#include "persist/stream/TMemoryView.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The whole file; false when it cannot be opened as a regular file or read. Read into a
+// memory stream, which does not clear the memory first.
+bool ReadWholeFile(const std::string& path, TMemoryStream& bytes) {
+    const int fd = Sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool read = Sys::Fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    constexpr std::int64_t kPiece = std::int64_t{1} << 20;
+    bytes.Clear();
+    if (read)
+        bytes.Reserve(info.st_size + kPiece);
+    while (read) {
+        const std::int64_t at = bytes.Size();
+        const ssize_t got =
+            Sys::ReadAt(fd, bytes.Extend(kPiece), static_cast<std::size_t>(kPiece), at);
+        bytes.SetSize(at + std::max<ssize_t>(got, 0));
+        if (got <= 0) {
+            read = got == 0;
+            break;
+        }
+    }
+    ::close(fd);
+    return read;
+}
+
+void LoadBase(TForm1Tree& form, const TMemoryStream* text) {
+    if (!text)
+        return;
+    const std::string_view bytes = text->View();
+    TMemoryView stream(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    LoadRecordFromText(stream, form.ListView1);
+}
+
+} // namespace
+
+TJournalBase ReadJournalBase(const TJournalContent& content, const std::string& journalPath,
+                             TMemoryStream& text) {
+    using TKind = TListFileState::TKind;
+    const TListFileState& base = content.Base;
+    if (base.Kind == TKind::NoFile || (base.Kind == TKind::Unopened && !base.Loaded))
+        return TJournalBase::Empty;
+    if (base.Kind != TKind::Read || journalPath.empty())
+        return TJournalBase::Unknown;
+    if (!ReadWholeFile(JournalBasePath(journalPath), text))
+        return TJournalBase::Missing;
+    if (text.View().size() != base.Size || Crc32c(0, text.View()) != base.Checksum)
+        return TJournalBase::Changed;
+    return TJournalBase::Read;
+}
+
+bool ReadBaseText(const std::string& journalPath, const TListFileState& state,
+                  TMemoryStream& text) {
+    return state.Kind == TListFileState::TKind::Read &&
+           ReadWholeFile(JournalBasePath(journalPath), text) && text.View().size() == state.Size &&
+           Crc32c(0, text.View()) == state.Checksum;
+}
+
+void ClearToDesigned(TListView& list) {
+    list.ClearItems();
+    TForm1Tree designed;
+    list.Columns().Assign(designed.ListView1.Columns());
+}
+
+std::size_t LoadJournalVersion(TForm1Tree& form, const TMemoryStream* baseText,
+                               std::span<const std::string_view> records) {
+    LoadBase(form, baseText);
+    if (ReplayListEdits(form.ListView1, records))
+        return records.size();
+    // A record does not fit: the longest run that does is found on lists of their own (a run
+    // that fits is followed only by shorter runs that fit, down to none), and the list is
+    // loaded again with it, so that it holds no record half.
+    const auto fits = [&](std::size_t count) {
+        TForm1Tree scratch;
+        LoadBase(scratch, baseText);
+        return ReplayListEdits(scratch.ListView1, records.first(count));
+    };
+    std::size_t fitting = 0;
+    std::size_t failing = records.size();
+    while (failing - fitting > 1) {
+        const std::size_t middle = fitting + (failing - fitting) / 2;
+        (fits(middle) ? fitting : failing) = middle;
+    }
+    ClearToDesigned(form.ListView1);
+    LoadBase(form, baseText);
+    ReplayListEdits(form.ListView1, records.first(fitting));
+    return fitting;
+}
+
+namespace {
+
+// The version of the journal at journalPath, loaded into `version`, its base into `base`;
+// false when the base cannot be had.
+bool LoadVersion(const std::string& journalPath, TForm1Tree& base, TForm1Tree& version,
+                 bool& partial) {
+    TMemoryStream bytes;
+    if (!ReadWholeFile(journalPath, bytes))
+        return false;
+    const TJournalContent content = ParseJournal(bytes.View());
+    TMemoryStream text;
+    const TJournalBase found = content.Header == TJournalContent::THeader::Whole
+                                   ? ReadJournalBase(content, journalPath, text)
+                                   : TJournalBase::Unknown;
+    if (found != TJournalBase::Empty && found != TJournalBase::Read)
+        return false;
+    const TMemoryStream* baseText = found == TJournalBase::Read ? &text : nullptr;
+    LoadBase(base, baseText);
+    const std::size_t replayed = LoadJournalVersion(version, baseText, content.Edits);
+    partial = replayed < content.Edits.size() || content.Damaged;
+    return true;
+}
+
+std::string KeepList(const std::string& listPath, TListView& list, std::time_t now) {
+    TMemoryStream text;
+    SaveRecordAsText(list, text);
+    return KeepText(KeptVersionName(listPath, now), text.View());
+}
+
+} // namespace
+
+std::string KeepJournalAsList(const std::string& listPath, const std::string& journalPath,
+                              std::time_t now, bool* replayedAll) {
+    TForm1Tree base, version;
+    bool partial = false;
+    if (!LoadVersion(journalPath, base, version, partial))
+        return {};
+    if (replayedAll)
+        *replayedAll = !partial;
+    return KeepList(listPath, version.ListView1, now);
+}
+
+TJournalMerge MergeJournalInto(TListView& list, const std::string& listPath,
+                               const std::string& journalPath, std::time_t now) {
+    TJournalMerge result;
+    TForm1Tree base, ours;
+    if (!LoadVersion(journalPath, base, ours, result.Partial))
+        return result;
+    const TListMerge merge = MergeLists(base.ListView1, ours.ListView1, list);
+    ApplyMerge(merge, ours.ListView1, list, list);
+    result.Merged = true;
+    for (const TMergeConflict& conflict : merge.Conflicts)
+        result.Conflicts.push_back(conflict.Caption);
+    if (!merge.Conflicts.empty() || result.Partial)
+        result.Kept = KeepList(listPath, ours.ListView1, now);
+    return result;
+}
