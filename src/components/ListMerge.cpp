@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <future>
 #include <span>
 #include <string_view>
 
@@ -40,12 +41,18 @@ public:
                    TMergeSide preferred)
         : m_base(base), m_ours(ours), m_theirs(theirs), m_preferred(preferred) {}
 
-    TListMerge Run() {
-        const std::vector<std::uint64_t> baseHashes = EntryHashes(m_base);
-        m_oursHashes = EntryHashes(m_ours);
-        m_theirsHashes = EntryHashes(m_theirs);
-        m_toOurs = AlignLists(m_base, baseHashes, m_ours, m_oursHashes);
-        m_toTheirs = AlignLists(m_base, baseHashes, m_theirs, m_theirsHashes);
+    TListMerge Run(TMergeHashes hashes) {
+        m_oursHashes = std::move(hashes.Ours);
+        m_theirsHashes = std::move(hashes.Theirs);
+        {
+            // The two alignments share nothing they change: ours' on a thread of its own.
+            const std::vector<std::uint64_t> baseHashes = std::move(hashes.Base);
+            std::future<TListAlignment> toOurs = std::async(std::launch::async, [&] {
+                return AlignLists(m_base, baseHashes, m_ours, m_oursHashes);
+            });
+            m_toTheirs = AlignLists(m_base, baseHashes, m_theirs, m_theirsHashes);
+            m_toOurs = toOurs.get();
+        }
         const std::vector<TAddedRun> oursAdded = AddedRuns(m_toOurs.EarlierOf);
         const std::vector<TAddedRun> theirsAdded = AddedRuns(m_toTheirs.EarlierOf);
 
@@ -197,7 +204,20 @@ void FillMerged(const TListMerge& merge, const TListView& ours, const TListView&
 
 TListMerge MergeLists(const TListView& base, const TListView& ours, const TListView& theirs,
                       TMergeSide preferred) {
-    return TThreeWayMerge(base, ours, theirs, preferred).Run();
+    TMergeHashes hashes;
+    {
+        std::future<std::vector<std::uint64_t>> oursHashes =
+            std::async(std::launch::async, [&] { return EntryHashes(ours); });
+        hashes.Base = EntryHashes(base);
+        hashes.Theirs = EntryHashes(theirs);
+        hashes.Ours = oursHashes.get();
+    }
+    return MergeLists(base, ours, theirs, preferred, std::move(hashes));
+}
+
+TListMerge MergeLists(const TListView& base, const TListView& ours, const TListView& theirs,
+                      TMergeSide preferred, TMergeHashes hashes) {
+    return TThreeWayMerge(base, ours, theirs, preferred).Run(std::move(hashes));
 }
 
 TListMerge UniteLists(const TListView& ours, const TListView& theirs) {

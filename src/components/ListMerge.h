@@ -56,6 +56,14 @@ struct TListMerge {
 TListMerge MergeLists(const TListView& base, const TListView& ours, const TListView& theirs,
                       TMergeSide preferred = TMergeSide::Theirs);
 
+// The entry hashes of the three lists (EntryHashes), for a caller that has them already.
+struct TMergeHashes {
+    std::vector<std::uint64_t> Base, Ours, Theirs;
+};
+// MergeLists over the lists' entry hashes, which must be those of base, ours and theirs.
+TListMerge MergeLists(const TListView& base, const TListView& ours, const TListView& theirs,
+                      TMergeSide preferred, TMergeHashes hashes);
+
 // The union of two lists without a base: every entry of ours in its order, then each entry of
 // theirs that ours lacks, in theirs' order (as many alike entries as the list holding more of
 // them has). Never a conflict; the column widths are ours'.

@@ -12,9 +12,9 @@ constexpr std::string_view kFiles[] = {"A", "B"};
 
 int RunDiff(const TParsedArguments& arguments, TConsole& console) {
     RefuseSeveralStandardInputs({arguments.File(0), arguments.File(1)});
+    KeepFreedMemoryForReuse();
     TForm1Tree first, second;
-    LoadNamedGiftList(arguments.File(0), first, console);
-    LoadNamedGiftList(arguments.File(1), second, console);
+    LoadNamedGiftLists({{&arguments.File(0), &first}, {&arguments.File(1), &second}}, console);
     const std::size_t lines =
         WriteListDifferences(first.ListView1, second.ListView1,
                              [&](std::string_view text) { PrintOutput(console, text); });

@@ -39,13 +39,21 @@ int RunMerge(const TParsedArguments& arguments, TConsole& console) {
 
     TForm1Tree ours, theirs;
     std::unique_ptr<TForm1Tree> base;
-    TFileIdentity baseFile;
+    KeepFreedMemoryForReuse();
+    TFileIdentity baseFile, oursFile, theirsFile;
     if (basePath) {
         base = std::make_unique<TForm1Tree>();
-        baseFile = LoadNamedGiftList(*basePath, *base, console);
+        const std::vector<TFileIdentity> files = LoadNamedGiftLists(
+            {{&*basePath, base.get()}, {&oursPath, &ours}, {&theirsPath, &theirs}}, console);
+        baseFile = files[0];
+        oursFile = files[1];
+        theirsFile = files[2];
+    } else {
+        const std::vector<TFileIdentity> files =
+            LoadNamedGiftLists({{&oursPath, &ours}, {&theirsPath, &theirs}}, console);
+        oursFile = files[0];
+        theirsFile = files[1];
     }
-    const TFileIdentity oursFile = LoadNamedGiftList(oursPath, ours, console);
-    const TFileIdentity theirsFile = LoadNamedGiftList(theirsPath, theirs, console);
     const TMergeSide preferred = arguments.Has("--ours") ? TMergeSide::Ours : TMergeSide::Theirs;
     const TListMerge merge =
         base ? MergeLists(base->ListView1, ours.ListView1, theirs.ListView1, preferred)
