@@ -189,8 +189,13 @@ void TForm1::FormClose() {
     const std::vector<std::string> kept = m_session->Save();
     if (!kept.empty() && m_attended)
         ShowInfoBox(this, FilesKeptText(m_session->FilePath(), kept));
-    if (!m_session->MergeMessage().empty() && m_attended)
-        ShowInfoBox(this, m_session->MergeMessage());
+    // Nobody may be there to answer a box at a close from outside: the next start tells it.
+    if (!m_session->MergeMessage().empty()) {
+        if (m_attended)
+            ShowInfoBox(this, m_session->MergeMessage());
+        else
+            m_session->TellNextStart(m_session->MergeMessage());
+    }
 }
 
 void TForm1::ToolButton1Click() {

@@ -10,6 +10,7 @@
 #include "persist/file/ListEdits.h"
 #include "persist/file/RecordText.h"
 #include "persist/file/SessionJournal.h"
+#include "persist/file/SideFiles.h"
 #include "persist/stream/TMemoryStream.h"
 #include "persist/stream/TMemoryView.h"
 
@@ -165,6 +166,11 @@ private:
     std::size_t m_appendsLeft;
 };
 
+// Where the sentences for the next start wait.
+std::string NotesPath(const std::string& listPath) {
+    return listPath + ".meldungen";
+}
+
 std::string Win1252Path(const std::string& path) {
     return Utf8ToWin1252(path);
 }
@@ -259,6 +265,10 @@ TSessionJournal& TListSession::Journal() {
     return *m_journal;
 }
 
+void TListSession::TellNextStart(const std::string& message) {
+    AppendNote(NotesPath(m_file->FilePath()), message);
+}
+
 void TListSession::Tell(const std::string& message) {
     if (OnMessage)
         OnMessage(message);
@@ -278,6 +288,9 @@ bool TListSession::Open(TListView& list) {
     const std::string listPath = m_file->FilePath();
     const std::string shownPath = Win1252Path(listPath);
     const std::time_t now = std::time(nullptr);
+    // What an earlier close could not show comes first.
+    for (const std::string& note : TakeNotes(NotesPath(listPath)))
+        Tell(note);
     // A load that failed leaves the journals over other texts for a start that loads.
     TJournalRecovery recovery = journal.Recover(
         m_file->State(), m_file->LastSeen(), failure ? TOtherJournals::Keep : TOtherJournals::Hand);

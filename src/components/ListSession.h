@@ -60,6 +60,9 @@ public:
     const std::string& MergeMessage() const { return m_mergeMessage; }
     // No longer records the list's changes (the list is going); the journal stays.
     void Close();
+    // Keeps a sentence that a close with nobody to answer a box could not show, for the next
+    // start, which tells it first (in "<list file>.meldungen" beside the list until then).
+    void TellNextStart(const std::string& message);
 
     // The gift list file's path.
     std::string FilePath();

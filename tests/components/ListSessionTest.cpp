@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -543,6 +544,32 @@ TEST(ListSessionTest, TheCloseMergesAFileChangedSince) {
                       Utf8ToWin1252((f.dir / kept[0]).string()) + " aufbewahrt")
             << c.name;
     }
+}
+
+// A close with nobody to answer a box (a signal, the session's end) leaves its sentence for
+// the next start, which tells it before anything else, once; a note cut short by a crash is
+// left out.
+TEST(ListSessionTest, TheNextStartTellsWhatACloseCouldNotShow) {
+    TListFolder f;
+    const std::string notes = f.path.string() + ".meldungen";
+    {
+        TCopy closing(f.folder);
+        closing.Open();
+        closing.Session.TellNextStart("Erster Satz\r\nzweite Zeile");
+        closing.Session.TellNextStart("Noch einer");
+    }
+    {
+        std::ofstream torn(notes, std::ios::binary | std::ios::app);
+        torn << "abgeschnit";
+    }
+    TCopy next(f.folder);
+    next.Open();
+    EXPECT_EQ(next.Messages,
+              (std::vector<std::string>{"Erster Satz\r\nzweite Zeile", "Noch einer"}));
+    EXPECT_FALSE(fs::exists(notes));
+    TCopy after(f.folder);
+    after.Open();
+    EXPECT_TRUE(after.Messages.empty());
 }
 
 TEST(ListSessionTest, AJournalThatCannotBeWrittenIsToldOnceAndTheCommandsComplete) {

@@ -213,3 +213,45 @@ std::string KeepText(const std::string& base, std::string_view text) {
         SyncFolder(FolderOfPath(kept));
     return kept;
 }
+
+bool AppendNote(const std::string& path, std::string_view note) {
+    const int fd = Sys::Open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    std::string bytes(note);
+    bytes.push_back('\0');
+    bool written = true;
+    for (std::size_t at = 0; written && at < bytes.size();) {
+        const ssize_t put = Sys::Write(fd, bytes.data() + at, bytes.size() - at);
+        if (put <= 0)
+            written = false;
+        else
+            at += static_cast<std::size_t>(put);
+    }
+    written = written && Sys::Fsync(fd) == 0;
+    ::close(fd);
+    if (written)
+        SyncFolder(FolderOfPath(path));
+    return written;
+}
+
+std::vector<std::string> TakeNotes(const std::string& path) {
+    std::vector<std::string> notes;
+    const int fd = Sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0)
+        return notes;
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = Sys::Read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    // Only whole notes: what follows the last NUL was cut short.
+    for (std::size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
+        notes.emplace_back(bytes, at, end - at);
+    Sys::Unlink(path.c_str());
+    return notes;
+}

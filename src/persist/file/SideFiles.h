@@ -77,3 +77,11 @@ void SyncFolder(const std::string& folder);
 
 // Whether two looks at files saw the same file (device and inode).
 bool SameFile(const struct stat& a, const struct stat& b);
+
+// Notes for the next start, kept in one file beside the list (`path`): a sentence that a
+// close with nobody to answer a box could not show. Each note ends in a NUL byte, so a
+// note may hold line breaks. Best effort: false when the note could not be put on disk.
+bool AppendNote(const std::string& path, std::string_view note);
+// The notes in the file, in the order they were written, and the file removed; none when
+// there is no file. A note cut short by a crash is left out.
+std::vector<std::string> TakeNotes(const std::string& path);
