@@ -23,6 +23,8 @@ if [[ -z ${WK_WAYLAND_WORK:-} ]]; then
     cp "$1" "$work/programs/wichtelkiste"
     cp "$2" "$work/wkx"
     cp "$view" "$work/ScreenReaderView.py"
+    # The ordinary user runs a copy: the source tree may lie in a folder only root can enter.
+    cp "$0" "$work/WaylandEndToEnd.sh"
     run_as=()
     if [[ $(id -u) -eq 0 ]]; then
         # sway refuses to run as root.
@@ -31,7 +33,7 @@ if [[ -z ${WK_WAYLAND_WORK:-} ]]; then
     fi
     "${run_as[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
         LC_ALL=C.UTF-8 WK_WAYLAND_WORK="$work" \
-        dbus-run-session -- "$0" "$work/programs/wichtelkiste" "$work/wkx" "$3"
+        dbus-run-session -- "$work/WaylandEndToEnd.sh" "$work/programs/wichtelkiste" "$work/wkx" "$3"
     exit
 fi
 
