@@ -27,6 +27,17 @@ bool StillNamed(int fd, const std::string& path, struct stat& info) {
            SameFile(info, named);
 }
 
+// Writes all of bytes at the file's position and flushes them to disk; false when either fails.
+bool WriteAllAndSync(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = Sys::Write(fd, bytes.data(), bytes.size());
+        if (put <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return Sys::Fsync(fd) == 0;
+}
+
 } // namespace
 
 THeldFile::THeldFile(THeldFile&& other) noexcept
@@ -194,14 +205,7 @@ std::string KeepText(const std::string& base, std::string_view text) {
             Sys::Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd < 0)
             return false;
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t put = Sys::Write(fd, text.data() + done, text.size() - done);
-            if (put <= 0)
-                break;
-            done += static_cast<std::size_t>(put);
-        }
-        const bool written = done == text.size() && Sys::Fsync(fd) == 0;
+        const bool written = WriteAllAndSync(fd, text);
         ::close(fd);
         if (!written) {
             Sys::Unlink(name.c_str());
@@ -220,15 +224,7 @@ bool AppendNote(const std::string& path, std::string_view note) {
         return false;
     std::string bytes(note);
     bytes.push_back('\0');
-    bool written = true;
-    for (std::size_t at = 0; written && at < bytes.size();) {
-        const ssize_t put = Sys::Write(fd, bytes.data() + at, bytes.size() - at);
-        if (put <= 0)
-            written = false;
-        else
-            at += static_cast<std::size_t>(put);
-    }
-    written = written && Sys::Fsync(fd) == 0;
+    const bool written = WriteAllAndSync(fd, bytes);
     ::close(fd);
     if (written)
         SyncFolder(FolderOfPath(path));
